@@ -1,0 +1,263 @@
+// The application object and the main window: start-up, the 20 ms poll
+// loop, the server stream decoder, the tag dispatcher, the client's own
+// commands and the layout of the panels.
+#ifndef TOVIC_MAIN_H
+#define TOVIC_MAIN_H
+
+#include <wx/wx.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include "util.h"
+
+class voro_font;
+class voro_bitmap;
+class voro_ansi_display;
+class voro_main_window;
+class voro_input_window;
+class voro_group_display;
+class voro_status_display;
+class voro_status_bar;
+class voro_popup_manager;
+class voro_automap_display;
+class voro_automap_frame;
+class voro_fkey_manager;
+class voro_direction_buttons;
+class voro_hint_buttons;
+class voro_channel_window;
+class quit_dialog;
+class disconnect_dialog;
+class voro_mw;
+
+// Capacities of the decoder's tag buffers (names and payloads from the wire).
+const int TAG_NAME_MAX = 63;
+const int TAG_DATA_MAX = 14999;
+// A text run is handed on when it reaches this many bytes.
+const int TEXT_RUN_MAX = 2560;
+// Socket data is decoded in pieces of at most this many bytes.
+const int SOCKET_PIECE_MAX = 10000;
+
+// Decoder states (the stored values of decoder_state).
+enum voro_decoder_state_value {
+    DECODER_TEXT = 1,
+    DECODER_AFTER_IAC = 10,
+    DECODER_TELNET_OPTION = 11,
+    DECODER_AFTER_SEMICOLON = 20,
+    DECODER_DATA_TAG_NAME = 21,
+    DECODER_CLOSING_NAME = 22,
+    DECODER_TAG_DATA = 23,
+    DECODER_SIMPLE_TAG_NAME = 30,
+};
+
+// What the decoder produces, in stream order. The main window is the real
+// receiver; tests and benchmarks record or count.
+class voro_stream_sink {
+public:
+    virtual ~voro_stream_sink() {}
+    virtual void display_socket_data(const char* text, int length) = 0;
+    virtual void process_tagged_data(const char* name, const char* data, int length) = 0;
+    virtual void enable_local_echo() = 0;
+    virtual void disable_local_echo() = 0;
+    virtual void ring_bell() = 0;
+};
+
+// The decoder's state: it survives between pieces, so a tag or telnet
+// sequence split over two reads is decoded correctly.
+struct voro_decoder {
+    int decoder_state = DECODER_TEXT;
+    unsigned char telnet_command = 0;
+    char tag_name[TAG_NAME_MAX + 2] = {0};
+    char end_tag_name[TAG_NAME_MAX + 2] = {0};
+    int tag_pos = 0;
+    char tag_data[TAG_DATA_MAX + 1] = {0};
+
+    void reset();
+    // Splits one piece into text runs, telnet echo switches, bells and tags.
+    // Flushes the pending text run at the end of the piece.
+    void decode(const char* data, int length, voro_stream_sink& sink);
+};
+
+class voro_app : public wxApp {
+public:
+    bool OnInit() override;
+};
+
+class voro_frame : public wxFrame {
+public:
+    voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
+               const wxSize& size, long style);
+    wxString debug_name;
+};
+
+class voro_mw : public voro_frame, public voro_stream_sink {
+public:
+    voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
+    ~voro_mw() override;
+
+    // --- state (declaration order of the original design) ---
+    int config_changed;
+    voro_decoder decoder;
+    voro_main_window* main_display;
+    voro_ansi_display* output_display;
+    int saved_scroll_position;
+    voro_input_window* input_window;
+    wxTimer poll_timer;
+    wxTimer ping_timer;
+    wxStopWatch ping_watch;
+    wxTimer save_timer;
+    voro_group_display* group_display;
+    voro_status_display* status_display;
+    voro_status_bar* status_bar;
+    voro_popup_manager* popup_manager;
+    voro_automap_display* automap_display;
+    voro_fkey_manager* fkey_manager;
+    voro_direction_buttons* direction_buttons;
+    voro_hint_buttons* hint_buttons;
+    voro_channel_window* channel_window;
+    Buffer delayed_text;
+    int delayed_text_pending;
+    quit_dialog* quit_warning;
+    disconnect_dialog* disconnect_warning;
+    int logged_in;
+    int last_client_width, last_client_height;
+    int login_time;
+    int last_command_time;
+    wxMenuBar* menu_bar;
+    voro_bitmap* background_canvas;
+    int background_width, background_height;
+    int logo_x, logo_y, logo_width, logo_height;
+    int popup_menu_count;
+    int channel_diverted;
+    int force_trigger_counter;
+    int counter;
+
+    // --- timers, events, shutdown ---
+    void OnTimer(wxTimerEvent&);
+    void PingTimer(wxTimerEvent&);
+    void SaveTimer(wxTimerEvent&);
+    void OnClose(wxCloseEvent&);
+    void OnFocusGot(wxFocusEvent&);
+    void OnResize(wxSizeEvent&);
+    void repaint_handler(wxPaintEvent&);
+    void discard_erase_event_handler(wxEraseEvent&);
+    void mouse_event_handler(wxMouseEvent&);
+    void socket_handler();
+    static void system_shutdown_handler();
+
+    // --- socket ---
+    int socket_connect(const char* port);
+    void socket_disconnect(const char* message);
+
+    // --- stream decoder (voro_stream_sink) ---
+    void process_socket_data(const char* data, int length);
+    void display_socket_data(const char* text, int length) override;
+    void process_tagged_data(const char* name, const char* data, int length) override;
+    void enable_local_echo() override;
+    void disable_local_echo() override;
+    void ring_bell() override;
+    void clear_all_displays_changed_flag();
+    void update_all_displays_changed_flag();
+
+    // --- client text ---
+    int delayed_write(const char* text);
+    void display_write(const char* text);
+    void display_set_default_colors();
+
+    // --- forwarding helpers ---
+    int scrolling_enabled();
+    void enable_scrolling();
+    void disable_scrolling();
+    void scroll_up();
+    void scroll_down();
+    void scroll_up(int n);
+    void scroll_down(int n);
+    int has_mouse_selection();
+    void clear_mouse_selection();
+    int channel_window_scrolling_enabled();
+    void set_channel_window_scrolling(int on);
+    void clear_channel_window_selection();
+    void repaint_status_bar();
+    void history_display();
+    void toggle_popup_window(int n);
+
+    // --- tag dispatcher ---
+    void tv_append(const char* name);
+    void tv_unappend();
+    void tv_divert(const char* name);
+    void tv_undivert();
+    void channel_divert(const char* name);
+    void channel_undivert();
+    void display_hp(const char* data);
+    void display_enemy_hp(const char* data);
+    void display_xp_percentages(const char* data);
+    void display_group(const char* data);
+
+    // --- client commands ---
+    void handle_async_control_command(const char* line, int echo);
+    void send_command_help();
+    void handle_async_control_break();
+    void handle_async_control_abort();
+    void handle_async_tty_start();
+    void handle_async_tty_stop();
+    void send_config_update_to_server();
+    void open_url(const char* url);
+    int http_fork(const char* url);
+
+    // --- layout ---
+    void resize();
+    void full_repaint();
+    void set_automap_dock_state();
+    void set_group_display_dock_state();
+    void enable_automap();
+    void set_automap_display_enable(int on);
+    void toggle_automap_display();
+    void incr_input_window_size();
+    void decr_input_window_size();
+    void incr_chan_window_size();
+    void decr_chan_window_size();
+    void reset_scrollbars();
+    void global_font_resync();
+    void button_font_resync();
+    void global_change_theme(int redraw);
+    void menu_view_change_layout_helper();
+    void redraw_background(int force);
+
+    // --- menus (their items come with the menu bar) ---
+    void enable_menu_items();
+    // Sets the check mark of the menu item with this label, if it exists.
+    void set_menu_check(const char* label, int checked);
+    void zoom_in();
+    void zoom_out();
+
+    // --- exit flow ---
+    int verify_program_exit();
+    void verify_disconnect();
+
+private:
+    void shutdown_now();
+    void drain_socket();
+    void run_tick_work();
+    wxDECLARE_EVENT_TABLE();
+};
+
+int transfer_focus_main(wxWindow* w);
+
+// Globals of the main window; all touched by the GUI thread only.
+extern voro_mw* main_window;
+extern int mw_constructor_finished;
+extern int global_shutdown_flag;
+extern int global_socket_fd;
+extern int global_font_size;
+extern voro_font* global_font;
+extern voro_font* global_button_small_font;
+extern voro_font* global_button_large_font;
+extern voro_automap_frame* global_automap_frame;
+extern voro_automap_display* global_automap_display;
+extern int global_display_xsize, global_display_ysize;
+extern int delayed_url_available;
+extern char delayed_url[1024];
+
+// Creates the three application fonts (start-up step 3).
+void create_global_fonts();
+
+#endif

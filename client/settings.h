@@ -1,0 +1,27 @@
+// Every host, port, folder and file name the client uses, in one place.
+#ifndef TOVIC_SETTINGS_H
+#define TOVIC_SETTINGS_H
+
+namespace settings {
+
+// Defaults; the system configuration file may override each of them.
+constexpr const char* DEFAULT_GAME_HOST = "game.morvane.net";
+constexpr int DEFAULT_GAME_PORT = 23;
+constexpr const char* DEFAULT_WEB_HOST = "www.morvane.net";
+constexpr const char* DEFAULT_INFO_HOST = "info.morvane.net";
+
+// Configuration folder, below $HOME, and the system file inside it.
+constexpr const char* CONFIG_DIRECTORY = "/.config/morvane";
+constexpr const char* SYSTEM_CONFIG_FILE = "/morvane.cfg";
+constexpr const char* CHARACTER_FILE_SUFFIX = ".cfg";
+
+// Identification in the greeting line.
+constexpr const char* GREETING_PREFIX = "_tovic ";
+constexpr const char* CLIENT_VERSION = "1.090-mac";
+
+// The URL opener, started without a shell.
+constexpr const char* URL_OPENER = "xdg-open";
+
+}  // namespace settings
+
+#endif

@@ -1,0 +1,136 @@
+#include "util.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Words end at space, tab, newline or the end of the string.
+inline bool ends_word(char c) { return c == 0 || c == ' ' || c == '\t' || c == '\n'; }
+inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+inline char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+const int WORD_COMPARE_MAX = 400;
+
+}  // namespace
+
+int is_abbrev(const char* str, const char* word, int min_len) {
+    if (!str || !word)
+        return 0;
+    int n = 0;
+    while (!ends_word(str[n])) {
+        if (n >= WORD_COMPARE_MAX - 1)
+            return 0;
+        if (fold(str[n]) != fold(word[n]) || word[n] == 0)
+            return 0;
+        n++;
+    }
+    if (n == 0 || n < min_len)
+        return 0;
+    return n;
+}
+
+int wordcmp(const char* a, const char* b) {
+    if (!a || !b)
+        return 0;
+    for (int i = 0; i < WORD_COMPARE_MAX; i++) {
+        bool end_a = ends_word(a[i]);
+        bool end_b = ends_word(b[i]);
+        if (end_a || end_b)
+            return end_a && end_b;
+        if (fold(a[i]) != fold(b[i]))
+            return 0;
+    }
+    return 0;
+}
+
+char* next_arg(const char* str) {
+    if (!str)
+        return nullptr;
+    while (is_blank(*str))
+        str++;
+    while (*str && !is_blank(*str))
+        str++;
+    while (is_blank(*str))
+        str++;
+    return *str ? const_cast<char*>(str) : nullptr;
+}
+
+int safe_strcpy(char* dst, const char* src, int size) {
+    if (!dst || size < 1)
+        return 0;
+    if (!src || size < 2) {
+        dst[0] = 0;
+        return 0;
+    }
+    int n = 0;
+    while (n < size - 1 && src[n]) {
+        dst[n] = src[n];
+        n++;
+    }
+    dst[n] = 0;
+    return n;
+}
+
+char* copy_string(const char* str) {
+    size_t n = strlen(str);
+    char* copy = static_cast<char*>(malloc(n + 1));
+    memcpy(copy, str, n + 1);
+    return copy;
+}
+
+char* copy_string(const char* src, int len) {
+    if (len < 0)
+        len = 0;
+    char* copy = static_cast<char*>(calloc(size_t(len) + 1, 1));
+    if (src) {
+        for (int i = 0; i < len && src[i]; i++)
+            copy[i] = src[i];
+    }
+    return copy;
+}
+
+const char* replace_string(const char** slot, const char* str) {
+    free_string(slot);
+    *slot = copy_string(str ? str : "");
+    return *slot;
+}
+
+void free_string(const char** slot) {
+    if (slot && *slot) {
+        free(const_cast<char*>(*slot));
+        *slot = nullptr;
+    }
+}
+
+int is_int(const char* str, int* value) {
+    if (!str)
+        return 0;
+    bool number = (str[0] >= '0' && str[0] <= '9') || str[0] == '+' ||
+                  (str[0] == '-' && str[1] >= '0' && str[1] <= '9');
+    if (!number)
+        return 0;
+    if (value)
+        *value = atoi(str);
+    return 1;
+}
+
+int fget_line(FILE* f, char* buf, int len) {
+    int c = fgetc(f);
+    if (c == EOF)
+        return 0;
+    int n = 0;
+    while (c != EOF && c != '\n' && c != 0) {
+        if (n >= len - 1) {
+            // The character read after a full buffer is dropped.
+            if (len >= 1)
+                buf[len > 0 ? len - 1 : 0] = 0;
+            return len < 2 ? 1 : len;
+        }
+        buf[n++] = char(c);
+        c = fgetc(f);
+    }
+    if (len >= 1)
+        buf[n] = 0;
+    return n + 1;
+}
