@@ -222,6 +222,17 @@ public:
     void menu_view_change_layout_helper();
     void redraw_background(int force);
 
+    // --- preference side effects on panels (each a no-op while its panel
+    //     does not exist) ---
+    void show_channel_window(int shown);
+    void hide_group_display();
+    // While logged in: status bar, sky bar and vital statistics display shown
+    // or hidden by their preferences; the display's switches follow them.
+    void update_status_panels();
+    void apply_automap_size(int size);
+    int start_audio();
+    void stop_audio();
+
     // --- menus (their items come with the menu bar) ---
     void enable_menu_items();
     // Sets the check mark of the menu item with this label, if it exists.
