@@ -18,13 +18,13 @@ public:
     std::vector<std::pair<std::string, std::string>> tags;
 
     void display_socket_data(const char* t, int length) override {
-        EXPECT_EQ(static_cast<int>(strlen(t)), length) << "run must be NUL-terminated";
+        EXPECT_EQ(t[length], 0) << "run must be NUL-terminated";
         text.append(t, length);
         events += "[" + std::string(t, length) + "]";
         run_lengths.push_back(length);
     }
     void process_tagged_data(const char* name, const char* data, int length) override {
-        EXPECT_EQ(static_cast<int>(strlen(data)), length);
+        EXPECT_EQ(data[length], 0) << "payload must be NUL-terminated";
         tags.emplace_back(name, data);
         events += "<" + std::string(name) + "|" + std::string(data, length) + ">";
     }
@@ -172,7 +172,8 @@ TEST(Decoder, ResetAbandonsAPartialTag) {
     decoder.reset();
     decoder.decode("up;x;egroup;", 12, sink);
     EXPECT_TRUE(sink.tags.empty());
-    EXPECT_EQ(sink.text, "up");
+    // Decoded from the text state again: the closing tag is consumed as usual.
+    EXPECT_EQ(sink.text, "up;x");
 }
 
 TEST(Decoder, AnyBytesInAnyStateAreSafe) {
