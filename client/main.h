@@ -6,6 +6,7 @@
 
 #include <wx/wx.h>
 #include <wx/stopwatch.h>
+#include <wx/process.h>
 #include <wx/timer.h>
 
 #include "util.h"
@@ -77,6 +78,61 @@ struct voro_decoder {
     void decode(const char* data, int length, voro_stream_sink& sink);
 };
 
+// The server's tag names, in the order they are tested.
+enum voro_tag_kind {
+    TAG_IGNORED,
+    TAG_LOGIN,
+    TAG_MAP,
+    TAG_WALKFAIL,
+    TAG_DIRS,
+    TAG_AREANAME,
+    TAG_COMBAT,
+    TAG_NCOMBAT,
+    TAG_UUID,
+    TAG_ENEMYHP,
+    TAG_GROUP,
+    TAG_XPP,
+    TAG_EVENT,
+    TAG_HP,
+    TAG_SOUND,
+    TAG_BCLEAR,
+    TAG_WINDOW_CREATE,
+    TAG_APPEND,
+    TAG_UNAPPEND,
+    TAG_CHDIV,
+    TAG_CHUDIV,
+    TAG_DIVERT,
+    TAG_UNDIVERT,
+    TAG_CONFIG,
+    TAG_SKYSTATE,
+    TAG_ICONS,
+    TAG_VOTEMENU,
+    TAG_HINT_BUTTON,
+    TAG_FKEY_BUTTON,
+};
+
+// Finds the tag by its name (case-sensitive; "votemenu" by prefix; 'b' and
+// "bf" followed by a positive number are button definitions, whose number
+// goes to *button when given).
+voro_tag_kind classify_tag(const char* name, int* button);
+
+// The 10-bit exit mask of a "dirs" payload word (two letters, five bits
+// each); -1 when the word is too short to carry one.
+int decode_exit_mask(const char* word);
+
+// The "tvlstatus" settings report built from the current preferences.
+void build_settings_report(Buffer& line);
+
+// Watches one run of the URL opener and reports a failure status.
+class url_opener_process : public wxProcess {
+public:
+    explicit url_opener_process(const char* url);
+    void OnTerminate(int pid, int status) override;
+
+private:
+    wxString url;
+};
+
 class voro_app : public wxApp {
 public:
     bool OnInit() override;
@@ -130,6 +186,10 @@ public:
     int channel_diverted;
     int force_trigger_counter;
     int counter;
+    // Exit mask of the latest "dirs" tag (-1 before the first) and the
+    // latest measured ping time in milliseconds (-1 before the first).
+    int last_exit_mask;
+    int last_ping_ms;
 
     // --- timers, events, shutdown ---
     void OnTimer(wxTimerEvent&);
@@ -191,9 +251,20 @@ public:
     void display_enemy_hp(const char* data);
     void display_xp_percentages(const char* data);
     void display_group(const char* data);
+    void tag_login(const char* payload);
+    void tag_dirs(const char* payload);
+    void tag_event(const char* payload);
+    void write_no_popup_message();
+    voro_ansi_display* find_popup_display(const char* name);
+    void rebuild_vote_menu();
 
     // --- client commands ---
     void handle_async_control_command(const char* line, int echo);
+    void echo_command(const char* line);
+    int run_client_command(const char* line);
+    void break_or_abort(const char* control);
+    void report_browser_failure(const char* url);
+    void menu_help_kb_shortcuts();
     void send_command_help();
     void handle_async_control_break();
     void handle_async_control_abort();
@@ -242,10 +313,11 @@ public:
 
     // --- exit flow ---
     int verify_program_exit();
-    void verify_disconnect();
+    void try_voting_reminder();
 
 private:
     void shutdown_now();
+    void save_all_settings();
     void drain_socket();
     void run_tick_work();
     wxDECLARE_EVENT_TABLE();
