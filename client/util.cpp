@@ -134,3 +134,55 @@ int fget_line(FILE* f, char* buf, int len) {
         buf[n] = 0;
     return n + 1;
 }
+
+// --- border helpers of the pixel canvas ---
+
+#include <cmath>
+
+#include "voro_bitmap.h"
+
+void draw_thin_border(voro_bitmap& bmp, const voro_color& c, int width, int height) {
+    bmp.DrawLine(0, 1, 0, height - 1, c);
+    bmp.DrawLine(1, 0, width - 1, 0, c);
+    bmp.DrawLine(width - 1, 1, width - 1, height - 1, c);
+    bmp.DrawLine(1, height - 1, width - 1, height - 1, c);
+    bmp.DrawPixel(0, 0, voro_BLACK);
+    bmp.DrawPixel(width - 1, 0, voro_BLACK);
+    bmp.DrawPixel(0, height - 1, voro_BLACK);
+    bmp.DrawPixel(width - 1, height - 1, voro_BLACK);
+}
+
+void draw_strong_border(voro_bitmap& bmp, int width, int height, int sides, const voro_color* c) {
+    const voro_color bright = c ? *c : voro_WHITE;
+    const voro_color dark = c ? *c : voro_GREY;
+    if (sides & 8) {
+        bmp.DrawLine(0, 0, 0, height, bright);
+        bmp.DrawLine(1, 0, 1, height, dark);
+    }
+    if (sides & 2) {
+        bmp.DrawLine(width - 1, 0, width - 1, height, bright);
+        bmp.DrawLine(width - 2, 0, width - 2, height, bright);
+    }
+    if (sides & 1)
+        bmp.DrawLine(0, 0, width, 0, bright);
+    if (sides & 4)
+        bmp.DrawLine(0, height - 1, width, height - 1, bright);
+}
+
+int calc_angle(int x, int y) {
+    if (x == 0 && y == 0)
+        return 0;
+    double t = atan(fabs(double(y) / (double(x) + 0.001)));
+    int a = int(t * 360.0 / 6.2832);
+    if (x >= 0 && y < 0)
+        a = -a;
+    else if (x < 0 && y < 0)
+        a = a - 180;
+    else if (x < 0 && y >= 0)
+        a = 180 - a;
+    while (a < 0)
+        a += 360;
+    while (a > 360)
+        a -= 360;
+    return a;
+}

@@ -72,4 +72,16 @@ void free_string(const char** slot);
 int is_int(const char* str, int* value);
 int fget_line(FILE* f, char* buf, int len);
 
+// --- border helpers of the pixel canvas ---
+class voro_bitmap;
+class voro_color;
+
+// One-pixel frame around the width x height area at (0, 0), corners black.
+void draw_thin_border(voro_bitmap& bmp, const voro_color& c, int width, int height);
+// Sides (1 top, 2 right, 4 bottom, 8 left) of a frame two columns wide at
+// the left and right; c null: white and grey.
+void draw_strong_border(voro_bitmap& bmp, int width, int height, int sides, const voro_color* c);
+// Direction of (x, y) in whole degrees, 0..360.
+int calc_angle(int x, int y);
+
 #endif

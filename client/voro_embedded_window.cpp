@@ -1,0 +1,152 @@
+#include "voro_embedded_window.h"
+
+#include <algorithm>
+
+#include <wx/dcclient.h>
+
+voro_embedded_window* voro_embedded_window::animation_list = nullptr;
+
+namespace {
+// The panel animation_update visits next; kept current when a callback takes
+// that panel off the list (or destroys it).
+voro_embedded_window* animation_walk_next = nullptr;
+}  // namespace
+
+voro_embedded_window::voro_embedded_window(wxWindow* parent, int id, const wxString& name,
+                                           const wxPoint& pos, const wxSize& size, long style)
+    : wxWindow(parent, id, pos, size, style, name),
+      canvas(new voro_bitmap(std::max(size.GetWidth(), 1), std::max(size.GetHeight(), 1))),
+      anim_next(nullptr),
+      flash_shown(0),
+      flash_count(0),
+      flash_elapsed(0),
+      flash_period(FLASH_PERIOD_MS) {
+    Bind(wxEVT_PAINT, &voro_embedded_window::repaint_handler, this);
+    Bind(wxEVT_SIZE, &voro_embedded_window::resize_handler, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &voro_embedded_window::discard_erase_event_handler, this);
+}
+
+voro_embedded_window::~voro_embedded_window() {
+    // A destroyed panel must not stay on the list the timer walks.
+    stop_animation();
+}
+
+int voro_embedded_window::animation_callback(int) { return 0; }
+
+void voro_embedded_window::replace_canvas_if_needed(int width, int height, int* size_changed) {
+    wxSize current = GetSize();
+    bool same = current.GetWidth() == width && current.GetHeight() == height && canvas &&
+                canvas->GetWidth() == width && canvas->GetHeight() == height;
+    *size_changed = same ? 0 : 1;
+    if (!same)
+        canvas.reset(new voro_bitmap(width, height));
+}
+
+void voro_embedded_window::SetSize(int x, int y, int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    int size_changed;
+    replace_canvas_if_needed(width, height, &size_changed);
+    // -1 is a real position here, not "keep the old one".
+    wxWindow::SetSize(x, y, width, height, wxSIZE_ALLOW_MINUS_ONE);
+    resize(size_changed);
+}
+
+void voro_embedded_window::SetSize(int width, int height) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    int size_changed;
+    replace_canvas_if_needed(width, height, &size_changed);
+    wxWindow::SetSize(width, height);
+    resize(size_changed);
+}
+
+void voro_embedded_window::ResetSize() { resize(1); }
+
+void voro_embedded_window::repaint() {
+    if (!IsShown())
+        return;
+    repaint_dc(*canvas);
+    wxClientDC dc(this);
+    canvas->blit(dc, 0, 0);
+}
+
+void voro_embedded_window::repaint_handler(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!IsShown())
+        return;
+    repaint_dc(*canvas);
+    canvas->blit(dc, 0, 0);
+}
+
+void voro_embedded_window::discard_erase_event_handler(wxEraseEvent&) {}
+
+void voro_embedded_window::resize_handler(wxSizeEvent&) {}
+
+int voro_embedded_window::is_animating() const {
+    for (voro_embedded_window* w = animation_list; w; w = w->anim_next) {
+        if (w == this)
+            return 1;
+    }
+    return 0;
+}
+
+void voro_embedded_window::start_animation() {
+    if (is_animating())
+        return;
+    anim_next = animation_list;
+    animation_list = this;
+}
+
+void voro_embedded_window::stop_animation() {
+    if (animation_walk_next == this)
+        animation_walk_next = anim_next;
+    for (voro_embedded_window** link = &animation_list; *link; link = &(*link)->anim_next) {
+        if (*link == this) {
+            *link = anim_next;
+            break;
+        }
+    }
+    anim_next = nullptr;
+}
+
+void voro_embedded_window::animation_update(int ms) {
+    voro_embedded_window* w = animation_list;
+    while (w) {
+        animation_walk_next = w->anim_next;
+        if (!w->animation_callback(ms))
+            w->stop_animation();
+        w = animation_walk_next;
+    }
+    animation_walk_next = nullptr;
+}
+
+void voro_embedded_window::start_newbie_demo_mode_flashing() {
+    flash_shown = 0;
+    flash_count = FLASH_STEPS;
+    flash_elapsed = 0;
+    flash_period = FLASH_PERIOD_MS;
+    start_animation();
+    if (flash_count != flash_shown) {
+        flash_shown = flash_count;
+        repaint();
+    }
+}
+
+int voro_embedded_window::flash_step(int ms) {
+    flash_elapsed += ms;
+    // A panel that stays on the list for other work (its callback keeps
+    // returning 1) must not count on below 0 and flash again.
+    if (flash_elapsed >= flash_period && flash_count > 0) {
+        if (ms >= flash_period)
+            flash_elapsed = 0;
+        else
+            flash_elapsed -= flash_period;
+        flash_count--;
+    }
+    if (flash_shown == flash_count)
+        return flash_shown > 0;
+    flash_shown = flash_count;
+    repaint();
+    return flash_count > 0;
+}
