@@ -1,0 +1,55 @@
+"""Looking around, walking, talking and leaving."""
+
+from .. import world
+from ..registry import registry
+
+
+@registry.command("look", "l")
+def look(session, args):
+    session.show_room()
+
+
+def walk(session, direction):
+    target = session.room.exits.get(direction)
+    if not target:
+        session.write("Alas, you cannot go that way.\n")
+        session.prompt()
+        return
+    session.room = world.ROOMS[target]
+    session.show_room()
+
+
+def make_walker(direction):
+    return lambda session, args: walk(session, direction)
+
+
+for word, direction in world.DIRECTIONS.items():
+    registry.command(word)(make_walker(direction))
+
+
+@registry.command("scan")
+def scan(session, args):
+    for direction, key in session.room.exits.items():
+        session.write("%-10s - " % direction, "cyan", world.ROOMS[key].title, "reset", "\n")
+    session.prompt()
+
+
+@registry.command("say")
+def say(session, args):
+    if not args:
+        session.write("Say what?\n")
+    else:
+        session.write("You say '", "bold", "white", args, "reset", "'\n")
+    session.prompt()
+
+
+@registry.command("quit")
+def quit_game(session, args):
+    session.quit("Goodbye, %s. Come back soon!\n" % session.name)
+
+
+@registry.command("help")
+def help_list(session, args):
+    session.write("bold", "white", "Commands:", "reset", " ",
+                  " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
+    session.prompt()
