@@ -10,7 +10,7 @@ Steps (each an object with one action key; "label" names it in messages):
       matches. Lines are matched in the record's escaped form.
   {"wait": 1.5}
   {"close": true}            the server closes the connection
-  {"accept": true, "timeout": 30}   wait for the client to connect again
+  {"accept": true, "timeout": 60}   wait for the client to connect again
 The file is either that list or an object {"steps": [...]}.
 """
 
@@ -25,7 +25,7 @@ from .connection import FRAGMENT_PAUSE, Connection, log
 
 ACTIONS = ("send", "send_hex", "expect", "wait", "close", "accept")
 DEFAULT_EXPECT_TIMEOUT = 5.0
-DEFAULT_ACCEPT_TIMEOUT = 30.0
+DEFAULT_ACCEPT_TIMEOUT = 60.0
 
 
 def load(path):
