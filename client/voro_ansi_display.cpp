@@ -1,0 +1,768 @@
+#include "voro_ansi_display.h"
+
+#include <cstring>
+
+#include <wx/wx.h>
+
+#include "main.h"
+#include "random.h"
+#include "voro_font.h"
+
+// clang-format off
+const int ansi_color_default[24] = {
+    0x606060, 0xa0a0a0, 0xffffff, 0x550000, 0xaa0000, 0xff5555, 0x774000, 0xaa8800,
+    0xffff55, 0x005500, 0x00aa00, 0x55ff55, 0x008060, 0x0080aa, 0x40ffff, 0x000088,
+    0x0000cc, 0x5050ff, 0x550088, 0xaa00cc, 0xff40ff, 0x606060, 0xa0a0a0, 0xffffff};
+const int ansi_color_zmud[24] = {
+    0x404040, 0x808080, 0xffffff, 0x400000, 0x800000, 0xff0000, 0x404000, 0x808000,
+    0xffff00, 0x008000, 0x00b300, 0x00ff00, 0x004040, 0x008080, 0x00ffff, 0x000040,
+    0x000080, 0x0000ff, 0x400040, 0x800080, 0xff00ff, 0x404040, 0x808080, 0xffffff};
+const int ansi_color_gmud[24] = {
+    0x404040, 0xffffff, 0x808080, 0x400000, 0x800000, 0xff0000, 0x404000, 0x808000,
+    0xffff00, 0x008000, 0x00b300, 0x00ff00, 0x004040, 0x008080, 0x00ffff, 0x000040,
+    0x000080, 0x0000ff, 0x400040, 0x800080, 0xff00ff, 0x404040, 0xffffff, 0x808080};
+const int ansi_color_bright[24] = {
+    0x404040, 0xcccccc, 0xffffff, 0x800000, 0xcc0000, 0xff8080, 0x808000, 0xcccc00,
+    0xffff80, 0x008000, 0x00cc00, 0x80ff80, 0x008080, 0x00cccc, 0x80ffff, 0x000080,
+    0x0000cc, 0x8080ff, 0x800080, 0xcc00cc, 0xff80ff, 0x404040, 0xcccccc, 0xffffff};
+// clang-format on
+
+const int* ansi_palette = ansi_color_default;
+int trigger_disable = 0;
+
+namespace {
+
+const int ESC = 27;
+const voro_color REVERSE_BACKGROUND(64, 64, 64);
+const voro_color FRAME_INNER(128, 128, 128);
+const voro_color FRAME_OUTER(255, 255, 255);
+const voro_color FRAME_INNER_SCROLLBACK(192, 0, 0);
+const voro_color FRAME_OUTER_SCROLLBACK(255, 0, 0);
+
+// First palette index of a colour code's three shades, or -1 for a code
+// that selects no colour.
+int palette_base(int code) {
+    switch (code) {
+    case 0x37: return 0;
+    case 0x31: return 3;
+    case 0x33: return 6;
+    case 0x32: return 9;
+    case 0x36: return 12;
+    case 0x34: return 15;
+    case 0x35: return 18;
+    case 0: return 21;
+    default: return -1;
+    }
+}
+
+int shade_offset(int attributes) {
+    if (attributes == voro_ansi_display::ATTR_BOLD)
+        return 2;
+    if (attributes == voro_ansi_display::ATTR_DIM)
+        return 0;
+    return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Scroll bar
+
+voro_ansi_scrollbar::voro_ansi_scrollbar(wxWindow* parent, int id)
+    : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
+                  wxDefaultValidator, "scrollBar") {
+    Bind(wxEVT_SET_FOCUS, &voro_ansi_scrollbar::OnFocusGot, this);
+}
+
+void voro_ansi_scrollbar::OnFocusGot(wxFocusEvent& event) {
+    if (!transfer_focus_main(this))
+        event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& title)
+    : voro_embedded_window(parent, id, title, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
+      textctrl(this, id, title, wxDefaultPosition, wxDefaultSize, 0),
+      scrollbar(this, wxID_ANY),
+      scrollbar_enabled(1),
+      changed(0),
+      parse_state(STATE_TEXT),
+      in_csi(0),
+      csi_value(0),
+      attributes(ATTR_NONE),
+      applied_attributes(-1),
+      color_code(0),
+      applied_color_code(-1),
+      suspended(0),
+      bordered(1),
+      following(1),
+      scroll_pos(0),
+      scroll_locked(0),
+      segment_attributes(0),
+      segment_code(0),
+      segment_rgb(0),
+      pending_attributes(0),
+      pending_code(0),
+      pending_rgb(0),
+      segment_start(0) {
+    textctrl.display = this;
+    int width = scrollbar.GetBestSize().x;
+    scrollbar_width = width > 0 ? width : 1;
+    Bind(wxEVT_MOUSEWHEEL, &voro_ansi_display::mouseWheelEvent, this);
+    Bind(wxEVT_SET_FOCUS, &voro_ansi_display::OnFocusGot, this);
+    const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
+        wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
+        wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
+        wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED};
+    for (const auto& type : scroll_events)
+        scrollbar.Bind(type, &voro_ansi_display::handle_scroll_event, this);
+    reset_colors();
+}
+
+voro_ansi_display::~voro_ansi_display() {}
+
+void voro_ansi_display::OnFocusGot(wxFocusEvent& event) {
+    if (!transfer_focus_main(this))
+        event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+// Server text and the ANSI parser
+
+void voro_ansi_display::flush_piece(char* piece, int* count) {
+    if (*count == 0)
+        return;
+    write(piece, size_t(*count));
+    *count = 0;
+}
+
+void voro_ansi_display::display_socket_data(const char* data, int length) {
+    if (!data || length <= 0)
+        return;
+    changed = 1;
+    char piece[PIECE_MAX];
+    int count = 0;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (parse_state) {
+        case STATE_TEXT:
+            if (c >= 28 && c <= 126) {
+                piece[count++] = char(c);
+                if (count == PIECE_MAX)
+                    flush_piece(piece, &count);
+            } else if (c == ESC) {
+                flush_piece(piece, &count);
+                parse_state = STATE_ESCAPE;
+                in_csi = 0;
+                csi_value = 0;
+            } else if (c == '\n') {
+                piece[count++] = '\n';
+                flush_piece(piece, &count);
+                process_ansi_color();
+            } else if (c == '\t' || c >= 128) {
+                piece[count++] = c == '\t' ? '\t' : '.';
+                if (count == PIECE_MAX)
+                    flush_piece(piece, &count);
+            }
+            // 0-8, 11-26 (CR among them) and 127 are dropped.
+            break;
+        case STATE_ESCAPE:
+            if (!in_csi) {
+                if (c == '[') {
+                    in_csi = 1;
+                } else {
+                    parse_state = STATE_TEXT;
+                    process_ansi_code(char(c));
+                }
+            } else if (c >= '0' && c <= '9') {
+                // Hexadecimal accumulation: the digits "31" give 0x31.
+                csi_value = csi_value < CSI_VALUE_MAX / 16 ? csi_value * 16 + (c - '0')
+                                                           : CSI_VALUE_MAX;
+            } else {
+                parse_state = STATE_TEXT;
+                process_ansi_code(csi_value, char(c));
+            }
+            break;
+        }
+    }
+    flush_piece(piece, &count);
+}
+
+void voro_ansi_display::write(const char* text) {
+    if (text)
+        write(text, strlen(text));
+}
+
+void voro_ansi_display::write(const char* text, size_t length) {
+    if (!text)
+        return;
+    rerender_save_string(text, length);
+    if (!suspended)
+        textctrl.append_raw_text(text, length);
+    if (!trigger_disable) {
+        trigger_disable = 1;
+        try_trigger_line(text, length);
+        trigger_disable = 0;
+    }
+}
+
+void voro_ansi_display::write_direct(const char* text) {
+    if (text)
+        textctrl.AppendRawText(text);
+}
+
+void voro_ansi_display::process_ansi_code(int value, char final_byte) {
+    if (final_byte != 'm')
+        return;
+    switch (value) {
+    case 0:
+    case 0x22:
+        attributes = ATTR_NONE;
+        color_code = 0;
+        break;
+    case 0x01: attributes = ATTR_BOLD; break;
+    case 0x02: attributes = ATTR_DIM; break;
+    case 0x05: attributes = ATTR_BLINK; break;
+    case 0x07: attributes = ATTR_REVERSE; break;
+    default:
+        if (value >= 0x31 && value <= 0x37)
+            color_code = value;
+        break;
+    }
+    process_ansi_color();
+}
+
+void voro_ansi_display::process_ansi_code(char c) {
+    if (c != 'c')
+        return;
+    reset_colors();
+    // Enough newlines to push everything off the screen.
+    int lines = 2 * textctrl.get_visible_line_count() + 1;
+    for (int i = 0; i < lines; i++)
+        write("\n", 1);
+}
+
+void voro_ansi_display::process_ansi_color() {
+    int base = palette_base(color_code);
+    if (base < 0)
+        return;
+    if (attributes == applied_attributes && color_code == applied_color_code)
+        return;
+    set_color(ansi_palette[base + shade_offset(attributes)], color_code, attributes);
+    applied_attributes = attributes;
+    applied_color_code = color_code;
+}
+
+void voro_ansi_display::set_color(int a, int b) {
+    process_ansi_code(a, 'm');
+    process_ansi_code(b, 'm');
+}
+
+void voro_ansi_display::set_color(int rgb, int code, int attrs) {
+    rerender_save_color(rgb, code, attrs);
+    if (!suspended)
+        set_color_direct(rgb, attrs);
+}
+
+void voro_ansi_display::set_color_direct(int rgb, int attrs) {
+    set_color_direct(voro_color::from_rgb(rgb), attrs);
+}
+
+void voro_ansi_display::set_color_direct(const voro_color& c, int attrs) {
+    textctrl.SetTextColor(c, (attrs & ATTR_REVERSE) ? REVERSE_BACKGROUND : voro_BLACK);
+}
+
+void voro_ansi_display::reset_colors() {
+    attributes = ATTR_NONE;
+    color_code = 0x33;
+    process_ansi_color();
+    // White is applied even when it was the current colour.
+    color_code = 0x37;
+    process_ansi_color();
+}
+
+void voro_ansi_display::resync_colors() {
+    applied_attributes = -1;
+    process_ansi_color();
+}
+
+// ---------------------------------------------------------------------------
+// Replay list and suspension
+
+void voro_ansi_display::rerender_save_color(int rgb, int code, int attrs) {
+    pending_attributes = attrs;
+    pending_code = code;
+    pending_rgb = rgb;
+    if (render_text.size() == segment_start) {
+        segment_attributes = attrs;
+        segment_code = code;
+        segment_rgb = rgb;
+    }
+}
+
+void voro_ansi_display::rerender_save_string(const char* text, size_t length) {
+    if (!text || !length)
+        return;
+    if (pending_attributes != segment_attributes || pending_rgb != segment_rgb)
+        rerender_flush();
+    render_text.append(text, length);
+}
+
+void voro_ansi_display::rerender_flush() {
+    if (render_text.size() == segment_start)
+        return;
+    render_nodes.push_back(voro_render_list{segment_start, uint32_t(segment_rgb),
+                                            uint8_t(segment_attributes), uint8_t(segment_code)});
+    segment_start = render_text.size();
+    segment_attributes = pending_attributes;
+    segment_code = pending_code;
+    segment_rgb = pending_rgb;
+}
+
+std::string voro_ansi_display::render_node_text(size_t i) const {
+    std::string out;
+    if (i >= render_nodes.size())
+        return out;
+    uint64_t start = render_nodes[i].start;
+    out.resize(size_t(node_end(i) - start));
+    render_text.copy_out(start, node_end(i) - start, &out[0]);
+    return out;
+}
+
+std::string voro_ansi_display::segment_text() const {
+    std::string out(size_t(render_text.size() - segment_start), '\0');
+    render_text.copy_out(segment_start, render_text.size() - segment_start, &out[0]);
+    return out;
+}
+
+// Appends one node's text to the text control as one piece: leading
+// newlines after a Clear are skipped across the whole text, and nothing is
+// cut however long the text is.
+void voro_ansi_display::replay_text(uint64_t start, uint64_t length) {
+    uint64_t end = start + length;
+    if (textctrl.at_start) {
+        while (start < end && render_text.at(start) == '\n')
+            start++;
+        textctrl.at_start = 0;
+    }
+    while (start < end) {
+        size_t got;
+        const char* p = render_text.span(start, end - start, &got);
+        textctrl.append_long_text(p, got);
+        start += got;
+    }
+}
+
+void voro_ansi_display::rerender() {
+    rerender_flush();
+    textctrl.Clear();
+    for (size_t i = 0; i < render_nodes.size(); i++) {
+        const voro_render_list& node = render_nodes[i];
+        set_color_direct(int(node.rgb), node.attributes);
+        replay_text(node.start, node_end(i) - node.start);
+    }
+    scroll_to_bottom();
+}
+
+void voro_ansi_display::suspend_updates() { suspended = 1; }
+
+void voro_ansi_display::resume_updates() {
+    if (!suspended)
+        return;
+    suspended = 0;
+    rerender();
+    refresh();
+}
+
+void voro_ansi_display::clear_scrollback() {
+    rerender_flush();
+    render_nodes.release();
+    render_text.clear();
+    segment_start = 0;
+    if (!suspended)
+        textctrl.Clear();
+    segment_attributes = 0;
+    pending_attributes = 0;
+    pending_code = 0;
+    segment_rgb = 0;
+    pending_rgb = 0;
+    reset_colors();
+}
+
+// ---------------------------------------------------------------------------
+// Fonts, wrapping, refresh
+
+void voro_ansi_display::set_line_wrap_enable(int on) {
+    textctrl.wrap_enabled = on;
+    rerender();
+}
+
+void voro_ansi_display::set_initial_font(voro_font* font) { textctrl.set_display_font(font); }
+
+void voro_ansi_display::change_font(voro_font* font) {
+    textctrl.set_display_font(font);
+    resync_colors();
+    set_scrollbar();
+    refresh();
+}
+
+void voro_ansi_display::refresh() {
+    Refresh();
+    textctrl.Refresh();
+}
+
+void voro_ansi_display::refresh_text() {
+    textctrl.Refresh();
+    set_scrollbar();
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+void voro_ansi_display::scroll_to_bottom() {
+    int last = textctrl.last_line;
+    int p = textctrl.top_anchored ? last + 1 - textctrl.get_visible_line_count() : last;
+    scroll_pos = p;
+    textctrl.ShowPosition(p);
+    set_scrollbar();
+}
+
+void voro_ansi_display::set_scrollbar() {
+    int position = 0, range = 0, thumb = 0;
+    textctrl.get_scrollbar_data(&position, &range, &thumb);
+    scrollbar.SetScrollbar(position - 1, thumb, range, thumb);
+    scrollbar.SetScrollbar(position, thumb, range, thumb);
+}
+
+void voro_ansi_display::disable_scrolling() {
+    if (!following)
+        return;
+    if (!scroll_locked) {
+        following = 0;
+        textctrl.frozen = 1;
+        scroll_to_bottom();
+    }
+    refresh();
+    if (main_window)
+        main_window->repaint_status_bar();
+}
+
+void voro_ansi_display::enable_scrolling() {
+    if (following)
+        return;
+    following = 1;
+    textctrl.frozen = 0;
+    scroll_to_bottom();
+    refresh();
+    if (main_window)
+        main_window->repaint_status_bar();
+}
+
+void voro_ansi_display::scroll_amount(int delta) {
+    int visible = textctrl.get_visible_line_count();
+    int last = textctrl.last_line;
+    int highest = textctrl.top_anchored ? last + 1 - visible : last;
+    int lowest = textctrl.top_anchored ? 0 : visible - 1;
+    scroll_pos += delta;
+    if (scroll_pos < lowest)
+        scroll_pos = lowest;
+    if (scroll_pos >= highest) {
+        scroll_pos = highest;
+        enable_scrolling();
+    }
+    textctrl.ShowPosition(scroll_pos);
+    set_scrollbar();
+}
+
+int voro_ansi_display::half_page() {
+    int half = textctrl.get_visible_line_count() / 2;
+    return half < 1 ? 1 : half;
+}
+
+void voro_ansi_display::scroll_up() { scroll_amount(-half_page()); }
+
+void voro_ansi_display::scroll_down() { scroll_amount(half_page()); }
+
+void voro_ansi_display::scroll_up(int n) {
+    int half = half_page();
+    scroll_amount(-(n > half ? half : n < 1 ? 1 : n));
+}
+
+void voro_ansi_display::scroll_down(int n) {
+    int half = half_page();
+    scroll_amount(n > half ? half : n < 1 ? 1 : n);
+}
+
+void voro_ansi_display::mouseWheelEvent(wxMouseEvent& event) {
+    int rotation = event.GetWheelRotation();
+    if (rotation == 0)
+        return;
+    disable_scrolling();
+    if (rotation > 0)
+        scroll_up(3);
+    else
+        scroll_down(3);
+}
+
+void voro_ansi_display::handle_scroll_event(wxScrollEvent& event) {
+    disable_and_set_scroll_position_i(event.GetPosition());
+}
+
+void voro_ansi_display::disable_and_set_scroll_position_i(int thumb) {
+    int visible = textctrl.get_visible_line_count();
+    int last = textctrl.last_line;
+    int bottom = textctrl.top_anchored ? last + visible : last;
+    if (bottom > visible) {
+        scroll_pos = textctrl.set_scrollbar_position(thumb);
+        if (scroll_pos >= bottom) {
+            enable_scrolling();
+        } else {
+            if (following && !scroll_locked) {
+                following = 0;
+                textctrl.frozen = 1;
+            }
+            refresh();
+        }
+    } else {
+        scroll_pos = thumb;
+        enable_scrolling();
+    }
+    if (!transfer_focus_main(this))
+        SetFocus();
+}
+
+void voro_ansi_display::disable_and_set_scroll_position(int p) {
+    refresh();
+    scroll_pos = textctrl.set_scrollbar_position(p);
+    set_scrollbar();
+}
+
+void voro_ansi_display::set_scrollbar_enable(int on) {
+    if (on == scrollbar_enabled)
+        return;
+    scrollbar_enabled = on;
+    resize(0);
+}
+
+int voro_ansi_display::get_scrollbar_width() { return scrollbar_enabled ? scrollbar_width : 0; }
+
+int voro_ansi_display::get_scroll_position() { return scrollbar.GetThumbPosition(); }
+
+void voro_ansi_display::resize(int) {
+    wxSize size = GetClientSize();
+    int w = size.x;
+    int h = size.y;
+    scrollbar.SetSize(w - scrollbar_width, 0, scrollbar_width, h > 1 ? h : 1);
+    // Every relayout returns to the newest text.
+    enable_scrolling();
+    scrollbar.Show(scrollbar_enabled != 0);
+    int bar = get_scrollbar_width();
+    if (bordered) {
+        int tw = w - 4 - bar, th = h - 4;
+        textctrl.SetSize(2, 2, tw > 1 ? tw : 1, th > 1 ? th : 1);
+    } else {
+        int tw = w - bar;
+        textctrl.SetSize(0, 0, tw > 1 ? tw : 1, h > 1 ? h : 1);
+    }
+    set_scrollbar();
+}
+
+// ---------------------------------------------------------------------------
+// Triggers
+
+void voro_ansi_display::try_trigger_line(const char* text, size_t length) {
+    const char* end = text + length;
+    while (text < end) {
+        const char* newline = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
+        const char* stop = newline ? newline : end;
+        int held = trigger_line.length();
+        size_t room = held < TRIGGER_LINE_MAX ? size_t(TRIGGER_LINE_MAX - held) : 0;
+        size_t n = size_t(stop - text) < room ? size_t(stop - text) : room;
+        if (n) {
+            memcpy(trigger_line.buf + held, text, n);
+            trigger_line.len = held + int(n);
+            trigger_line.buf[trigger_line.len] = 0;
+        }
+        if (!newline)
+            break;
+        single_line_trigger(trigger_line);
+        trigger_line.clear();
+        text = newline + 1;
+    }
+}
+
+void voro_ansi_display::force_trigger_line() {
+    if (trigger_line.empty())
+        return;
+    trigger_disable = 1;
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
+    trigger_disable = 0;
+}
+
+int voro_ansi_display::trigger_pending() { return !trigger_line.empty(); }
+
+void voro_ansi_display::single_line_trigger(Buffer&) {}
+
+// ---------------------------------------------------------------------------
+// Drawing and animation
+
+void voro_ansi_display::repaint_dc(voro_bitmap& canvas) {
+    int h = canvas.GetHeight();
+    int w = canvas.GetWidth() - get_scrollbar_width();
+    voro_color inner = FRAME_INNER;
+    voro_color outer = FRAME_OUTER;
+    if (flash_count > 0) {
+        inner = outer = (flash_count & 1) ? voro_WHITE : voro_BLACK;
+    } else if (!following) {
+        inner = FRAME_INNER_SCROLLBACK;
+        outer = FRAME_OUTER_SCROLLBACK;
+    }
+    canvas.DrawLine(1, 1, w - 1, 1, inner);
+    canvas.DrawLine(1, 1, 1, h - 1, inner);
+    canvas.DrawLine(1, h - 2, w - 1, h - 2, inner);
+    canvas.DrawLine(w - 2, 1, w - 2, h - 1, inner);
+    canvas.DrawLine(0, 0, w, 0, outer);
+    canvas.DrawLine(0, 0, 0, h, outer);
+    canvas.DrawLine(0, h - 1, w, h - 1, outer);
+    canvas.DrawLine(w - 1, 0, w - 1, h, outer);
+}
+
+int voro_ansi_display::animation_callback(int ms) {
+    int shown = flash_shown;
+    int more = flash_step(ms);
+    if (flash_shown != shown)
+        set_scrollbar();
+    return more;
+}
+
+void voro_ansi_display::generate_debug_fill_data() {
+    long long characters = 0;
+    char word[16];
+    for (int row = 0; row < DEBUG_FILL_ROWS; row++) {
+        int words = xrand(50);
+        for (int n = 0; n < words; n++) {
+            int k = xrand(10) + 1;
+            for (int i = 0; i < k; i++)
+                word[i] = char('a' + k - i);
+            word[k] = ' ';
+            word[k + 1] = 0;
+            voro_color fg(xrand(255), xrand(255), xrand(255));
+            voro_color bg(xrand(255), xrand(255), xrand(255));
+            textctrl.SetTextColor(fg, bg);
+            textctrl.AppendRawText(word);
+            characters += k + 1;
+        }
+        textctrl.AppendRawText("\n");
+        characters++;
+    }
+    char line[100];
+    snprintf(line, sizeof(line), "%d characters written (%d kb).\n", int(characters),
+             int(characters / 1000));
+    textctrl.AppendRawText(line);
+    printf("size of voro_textctrl_chunk %5d\n", int(sizeof(voro_textctrl_chunk)));
+    printf("size of voro_textctrl_line  %5d\n", int(sizeof(voro_textctrl_line)));
+    printf("size of wxString            %5d\n", int(sizeof(wxString)));
+    printf("size of voro_render_list    %5d\n", int(sizeof(voro_render_list)));
+    printf("entries in render list   %8d\n", int(render_nodes.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Log files
+
+namespace {
+
+// HTML class of a replay node: colour family, then bold or dim.
+const char* node_class(int code, int attrs) {
+    static const char* const classes[][3] = {
+        {"bwhite", "dwhite", "white"},    {"bred", "dred", "red"},
+        {"bgreen", "dgreen", "green"},    {"byellow", "dyellow", "yellow"},
+        {"bblue", "dblue", "blue"},       {"bpurple", "dpurple", "purple"},
+        {"bcyan", "dcyan", "cyan"}};
+    int family;
+    if (code == 0 || code == 0x37)
+        family = 0;
+    else if (code >= 0x31 && code <= 0x36)
+        family = code - 0x30;
+    else
+        return "bogus";
+    if (attrs & voro_ansi_display::ATTR_BOLD)
+        return classes[family][0];
+    if (attrs & voro_ansi_display::ATTR_DIM)
+        return classes[family][1];
+    return classes[family][2];
+}
+
+// Writes text with <, > and & as entities; runs without them go out whole.
+void write_escaped(FILE* f, const char* text, size_t length) {
+    size_t run = 0;
+    for (size_t i = 0; i < length; i++) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '&': entity = "&amp;"; break;
+        default: continue;
+        }
+        fwrite(text + run, 1, i - run, f);
+        fputs(entity, f);
+        run = i + 1;
+    }
+    fwrite(text + run, 1, length - run, f);
+}
+
+const char* const html_class_lines[21] = {
+    ".dwhite  {color:%06x}\n", ".white   {color:%06x}\n", ".bwhite  {color:%06x}\n",
+    ".dred    {color:%06x}\n", ".red     {color:%06x}\n", ".bred    {color:%06x}\n",
+    ".dyellow {color:%06x}\n", ".yellow  {color:%06x}\n", ".byellow {color:%06x}\n",
+    ".dgreen  {color:%06x}\n", ".green   {color:%06x}\n", ".bgreen  {color:%06x}\n",
+    ".dcyan   {color:%06x}\n", ".cyan    {color:%06x}\n", ".bcyan   {color:%06x}\n",
+    ".dblue   {color:%06x}\n", ".blue    {color:%06x}\n", ".bblue   {color:%06x}\n",
+    ".dpurple {color:%06x}\n", ".purple  {color:%06x}\n", ".bpurple {color:%06x}\n"};
+
+}  // namespace
+
+void voro_ansi_display::render_text_to_file(FILE* f) {
+    rerender_flush();
+    uint64_t pos = 0;
+    uint64_t end = render_text.size();
+    while (pos < end) {
+        size_t got;
+        const char* p = render_text.span(pos, end - pos, &got);
+        fwrite(p, 1, got, f);
+        pos += got;
+    }
+}
+
+void voro_ansi_display::render_html_to_file(FILE* f) { render_html_to_file(f, time(nullptr)); }
+
+void voro_ansi_display::render_html_to_file(FILE* f, time_t now) {
+    rerender_flush();
+    fputs("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n", f);
+    const char* when = ctime(&now);
+    fprintf(f, "<html>\n<head>\n<title>Morvane Logfile - %s</title>\n", when ? when : "");
+    fputs("<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\" >\n", f);
+    fputs("<style type=\"text/css\">\n", f);
+    fputs("body     {background-color:#000000}\n", f);
+    for (int i = 0; i < 21; i++)
+        fprintf(f, html_class_lines[i], unsigned(ansi_color_default[i]));
+    fputs("</style>\n", f);
+    fputs("</head>\n", f);
+    fputs("<body><pre><tt>\n", f);
+    for (size_t i = 0; i < render_nodes.size(); i++) {
+        const voro_render_list& node = render_nodes[i];
+        fprintf(f, "<span class=\"%s\">", node_class(node.code, node.attributes));
+        uint64_t pos = node.start;
+        uint64_t end = node_end(i);
+        while (pos < end) {
+            size_t got;
+            const char* p = render_text.span(pos, end - pos, &got);
+            write_escaped(f, p, got);
+            pos += got;
+        }
+        fputs("</span>", f);
+    }
+    fputs("\n</tt></pre></body>\n</html>\n", f);
+}

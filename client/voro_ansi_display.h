@@ -1,0 +1,180 @@
+// The display panel for server text: a scrollback text control and a scroll
+// bar, the ANSI colour parser and palettes, the replay list behind
+// suspension, re-wrapping and log export, scroll-back mode with its frame,
+// and the line trigger hook.
+#ifndef TOVIC_VORO_ANSI_DISPLAY_H
+#define TOVIC_VORO_ANSI_DISPLAY_H
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include <wx/scrolbar.h>
+
+#include "util.h"
+#include "voro_embedded_window.h"
+#include "voro_textctrl.h"
+
+// Four palettes of 24 colours (0xRRGGBB); entries 21..23 repeat 0..2 for
+// colour code 0. ansi_palette points at the one in use.
+extern const int ansi_color_default[24];
+extern const int ansi_color_zmud[24];
+extern const int ansi_color_gmud[24];
+extern const int ansi_color_bright[24];
+extern const int* ansi_palette;
+
+// Set while a line trigger runs, so that text it writes is not triggered
+// again.
+extern int trigger_disable;
+
+// One run of replayed text in one colour: where its text starts in the
+// display's replay arena (it ends where the next run starts), its colour,
+// attributes and colour code.
+struct voro_render_list {
+    uint64_t start;
+    uint32_t rgb;
+    uint8_t attributes;
+    uint8_t code;
+};
+
+class voro_ansi_scrollbar : public wxScrollBar {
+public:
+    voro_ansi_scrollbar(wxWindow* parent, int id);
+    void OnFocusGot(wxFocusEvent& event);
+};
+
+class voro_ansi_display : public voro_embedded_window {
+public:
+    // Server text is handed on in pieces of at most this many characters.
+    static const int PIECE_MAX = 256;
+    // The trigger line stops growing here until the next newline.
+    static const int TRIGGER_LINE_MAX = 7999;
+    // Parser states.
+    static const int STATE_TEXT = 1;
+    static const int STATE_ESCAPE = 2;
+    // A parameter stops growing here; every value that means something is
+    // far smaller.
+    static const int CSI_VALUE_MAX = 0x7FFFFFF;
+    // Attribute values; they replace each other.
+    static const int ATTR_NONE = 0;
+    static const int ATTR_BLINK = 2;
+    static const int ATTR_BOLD = 4;
+    static const int ATTR_DIM = 8;
+    static const int ATTR_REVERSE = 16;
+    // Rows of the debug fill.
+    static const int DEBUG_FILL_ROWS = 100000;
+
+    voro_ansi_display(wxWindow* parent, int id, const wxString& title);
+    ~voro_ansi_display() override;
+
+    voro_textctrl textctrl;
+    Buffer trigger_line;
+    voro_ansi_scrollbar scrollbar;
+    int scrollbar_enabled;
+    int changed;
+    int parse_state;
+    int in_csi;
+    int csi_value;
+    int attributes;
+    int applied_attributes;
+    int color_code;
+    int applied_color_code;
+    int suspended;
+    int bordered;
+    int following;
+    int scroll_pos;
+    int scroll_locked;
+    int segment_attributes, segment_code, segment_rgb;
+    int pending_attributes, pending_code, pending_rgb;
+
+    // --- text ---
+    void display_socket_data(const char* data, int length);
+    void write(const char* text);
+    void write(const char* text, size_t length);
+    void write_direct(const char* text);
+    void process_ansi_code(int value, char final_byte);
+    void process_ansi_code(char c);
+    void process_ansi_color();
+    void set_color(int a, int b);
+    void set_color(int rgb, int code, int attributes);
+    void set_color_direct(int rgb, int attributes);
+    void set_color_direct(const voro_color& c, int attributes);
+    void reset_colors();
+    void resync_colors();
+
+    // --- replay list ---
+    void clear_scrollback();
+    void suspend_updates();
+    void resume_updates();
+    void rerender();
+    void rerender_save_color(int rgb, int code, int attributes);
+    void rerender_save_string(const char* text, size_t length);
+    void rerender_flush();
+    size_t render_node_count() const { return render_nodes.size(); }
+    const voro_render_list& render_node(size_t i) const { return render_nodes[i]; }
+    std::string render_node_text(size_t i) const;
+    // Text written since the last colour change, not yet in the list.
+    std::string segment_text() const;
+
+    // --- fonts, wrapping, refresh ---
+    void set_line_wrap_enable(int on);
+    void set_initial_font(voro_font* font);
+    void change_font(voro_font* font);
+    void refresh();
+    void refresh_text();
+
+    // --- scrolling ---
+    void scroll_to_bottom();
+    void set_scrollbar();
+    void disable_scrolling();
+    void enable_scrolling();
+    void scroll_amount(int delta);
+    void scroll_up();
+    void scroll_down();
+    void scroll_up(int n);
+    void scroll_down(int n);
+    void mouseWheelEvent(wxMouseEvent& event);
+    void handle_scroll_event(wxScrollEvent& event);
+    void disable_and_set_scroll_position_i(int thumb);
+    void disable_and_set_scroll_position(int p);
+    void set_scrollbar_enable(int on);
+    int get_scrollbar_width();
+    int get_scroll_position();
+
+    // --- triggers ---
+    void try_trigger_line(const char* text, size_t length);
+    void force_trigger_line();
+    int trigger_pending();
+    virtual void single_line_trigger(Buffer& line);
+
+    // --- misc ---
+    void generate_debug_fill_data();
+    void render_text_to_file(FILE* f);
+    void render_html_to_file(FILE* f);
+    // The same with the time shown in the title given.
+    void render_html_to_file(FILE* f, time_t now);
+
+    // --- voro_embedded_window ---
+    void resize(int size_changed) override;
+    int animation_callback(int ms) override;
+    void repaint_dc(voro_bitmap& canvas) override;
+
+    void OnFocusGot(wxFocusEvent& event);
+
+private:
+    void flush_piece(char* piece, int* count);
+    void replay_text(uint64_t start, uint64_t length);
+    uint64_t node_end(size_t i) const {
+        return i + 1 < render_nodes.size() ? render_nodes[i + 1].start : segment_start;
+    }
+    int half_page();
+
+    // Everything written (the replay text); the nodes cut it into colour
+    // runs, and the bytes from segment_start on are the open segment.
+    voro_text_arena render_text;
+    voro_record_table<voro_render_list> render_nodes;
+    uint64_t segment_start;
+    int scrollbar_width;
+};
+
+#endif
