@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/log.h>
+
 namespace {
 
 // Words end at space, tab, newline or the end of the string.
@@ -185,4 +189,66 @@ int calc_angle(int x, int y) {
     while (a > 360)
         a -= 360;
     return a;
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+namespace {
+
+// Where the platform has a primary selection, a copy goes there as well.
+#if defined(__WXGTK__) || defined(__WXX11__)
+const int CLIPBOARD_TARGETS = 2;
+#else
+const int CLIPBOARD_TARGETS = 1;
+#endif
+
+}  // namespace
+
+int set_clipboard_data(wxString& text) {
+    wxLogNull no_log;
+    int done = 0;
+    for (int target = 0; target < CLIPBOARD_TARGETS; target++) {
+        wxTheClipboard->UsePrimarySelection(target == 1);
+        if (!wxTheClipboard->Open())
+            continue;
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+        done = 1;
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+    return done;
+}
+
+int sanitize_clipboard_data() {
+    wxLogNull no_log;
+    wxTheClipboard->UsePrimarySelection(false);
+    if (!wxTheClipboard->Open())
+        return 0;
+    int done = 0;
+    wxTextDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(data)) {
+        wxScopedCharBuffer bytes = data.GetText().utf8_str();
+        // strlen: the copy ends at the first NUL.
+        wxString plain = wxString::FromUTF8(bytes.data(), strlen(bytes.data()));
+        wxTheClipboard->SetData(new wxTextDataObject(plain));
+        done = 1;
+    }
+    wxTheClipboard->Close();
+    return done;
+}
+
+int get_clipboard_data(wxString& text) {
+    wxLogNull no_log;
+    wxTheClipboard->UsePrimarySelection(false);
+    if (!wxTheClipboard->Open())
+        return 0;
+    int done = 0;
+    wxTextDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(data)) {
+        text = data.GetText();
+        done = 1;
+    }
+    wxTheClipboard->Close();
+    return done;
 }

@@ -84,4 +84,19 @@ void draw_strong_border(voro_bitmap& bmp, int width, int height, int sides, cons
 // Direction of (x, y) in whole degrees, 0..360.
 int calc_angle(int x, int y);
 
+// --- clipboard helpers ---
+// The output's selection goes to the clipboard and, on X, also to the
+// primary selection (as in a terminal, so a middle click pastes it too);
+// reading and cleaning work on the clipboard, which is what Ctrl+V pastes.
+// Toolkit logging is off while they run: a busy clipboard shows no dialog.
+class wxString;
+
+// Puts text on the clipboard as plain text; 0 when it cannot be opened.
+int set_clipboard_data(wxString& text);
+// Replaces the clipboard's text by a plain copy cut at its first NUL, so a
+// paste carries no formatting; a clipboard without text stays unchanged.
+int sanitize_clipboard_data();
+// Reads plain text; 1 when text was available, else 0 (text unchanged).
+int get_clipboard_data(wxString& text);
+
 #endif
