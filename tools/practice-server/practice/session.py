@@ -37,12 +37,9 @@ class Session:
 
     # --- input ---
 
-    def read_line(self, timeout=None):
+    def read_line(self):
         """The next line's text, or None once the client has gone."""
-        try:
-            line = self.conn.next_line(timeout)
-        except queue.Empty:
-            return ""
+        line = self.conn.next_line()
         if line is None:
             self.done = 1
             return None
