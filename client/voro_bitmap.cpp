@@ -98,6 +98,36 @@ struct cell_exact {
     }
 };
 
+// Every cell colour for one fg/bg pair. Text is drawn in runs of one
+// colour pair, so the last table is kept for the next run.
+struct cell_table {
+    uint32_t colour[256];
+    uint32_t operator()(uint32_t k) const { return colour[k]; }
+
+    static const cell_table& get(const voro_color& fg, const voro_color& bg) {
+        thread_local cell_table table;
+        thread_local voro_color last_fg, last_bg;
+        thread_local bool valid = false;
+        if (!valid || last_fg != fg || last_bg != bg) {
+            if (in_byte_range(fg) && in_byte_range(bg))
+                table.fill(cell_writer<blend_fast>(fg, bg));
+            else
+                table.fill(cell_exact(fg, bg));
+            last_fg = fg;
+            last_bg = bg;
+            valid = true;
+        }
+        return table;
+    }
+
+private:
+    template <class Cell>
+    void fill(const Cell& cell) {
+        for (uint32_t k = 0; k < 256; k++)
+            colour[k] = cell(k);
+    }
+};
+
 // Coverage of a glyph canvas: its green channel.
 struct bitmap_coverage {
     const voro_bitmap& glyph;
@@ -613,6 +643,29 @@ static void write_cell(voro_bitmap& dst, const voro_bitmap::copy_area& a, const 
     }
 }
 
+// The same for a font glyph: outside its ink box every pixel is plain bg.
+template <class Cell>
+static void write_font_cell(voro_bitmap& dst, const voro_bitmap::copy_area& a,
+                            const voro_glyph_cover& g, const Cell& cell) {
+    const uint32_t bg = cell(0);
+    const int ink_from = std::min(std::max(g.ink_left - a.sx, 0), a.w);
+    const int ink_to = std::min(std::max(g.ink_right - a.sx, 0), a.w);
+    for (int j = 0; j < a.h; j++) {
+        const int sy = a.sy + j;
+        uint32_t* d = dst.row(a.dy + j) + a.dx;
+        int from = ink_from, to = ink_to;
+        if (sy < g.ink_top || sy >= g.ink_bottom)
+            from = to = a.w;
+        for (int i = 0; i < from; i++)
+            d[i] = (d[i] & ALPHA_MASK) | bg;
+        const uint8_t* k = g.coverage.data() + size_t(sy) * g.width + a.sx;
+        for (int i = from; i < to; i++)
+            d[i] = (d[i] & ALPHA_MASK) | cell(k[i]);
+        for (int i = std::max(to, from); i < a.w; i++)
+            d[i] = (d[i] & ALPHA_MASK) | bg;
+    }
+}
+
 // One glyph over the clipped area a: pixels without coverage left alone.
 template <class Coverage, class Blend>
 static void blend_cell(voro_bitmap& dst, const voro_bitmap::copy_area& a, const Coverage& cov,
@@ -620,9 +673,12 @@ static void blend_cell(voro_bitmap& dst, const voro_bitmap::copy_area& a, const 
     for (int j = 0; j < a.h; j++) {
         uint32_t* d = dst.row(a.dy + j) + a.dx;
         for (int i = 0; i < a.w; i++) {
+            // Blended always, kept only where there is ink: no branch to
+            // mispredict on antialiased edges.
             uint32_t k = cov.at(a.sx + i, a.sy + j);
-            if (k)
-                d[i] = (d[i] & ALPHA_MASK) | blend(k, d[i]);
+            uint32_t v = d[i];
+            uint32_t mixed = (v & ALPHA_MASK) | blend(k, v);
+            d[i] = k ? mixed : v;
         }
     }
 }
@@ -694,19 +750,13 @@ int voro_bitmap::render_text(voro_font* font, const char* text, int length, int 
     bool draw = pixels && y <= height && x <= width;
     long long end;
     if (bg) {
-        bool fast = in_byte_range(fg) && in_byte_range(*bg);
-        cell_writer<blend_fast> quick(fg, *bg);
-        cell_exact exact(fg, *bg);
+        const cell_table& cells = cell_table::get(fg, *bg);
         end = walk_text(font, text, length, x, draw, width,
                         [&](const voro_glyph_cover& g, int gx) {
                             copy_area a;
                             if (!clip_copy(g.width, g.height, gx, y, &a))
                                 return;
-                            cover_coverage cov{g};
-                            if (fast)
-                                write_cell(*this, a, cov, quick);
-                            else
-                                write_cell(*this, a, cov, exact);
+                            write_font_cell(*this, a, g, cells);
                         });
     } else {
         bool fast = in_byte_range(fg);

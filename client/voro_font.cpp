@@ -28,8 +28,17 @@ voro_bitmap* render_glyph(const wxFont& font, const wxString& text, int w, int h
         dc.SetBackgroundMode(wxTRANSPARENT);
         dc.DrawText(text, 0, 0);
     }
+    // Colour only: the glyph's alpha stays 0 like that of any new canvas.
+    wxImage image = bitmap.ConvertToImage();
     voro_bitmap* glyph = new voro_bitmap(w, h);
-    glyph->DrawBitmap(voro_bitmap(bitmap.ConvertToImage()), 0, 0);
+    if (!glyph->IsOk() || !image.IsOk() || image.GetWidth() != w || image.GetHeight() != h)
+        return glyph;
+    const unsigned char* rgb = image.GetData();
+    for (int y = 0; y < h; y++) {
+        uint32_t* out = glyph->row(y);
+        for (int x = 0; x < w; x++, rgb += 3)
+            out[x] = (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
+    }
     return glyph;
 }
 
@@ -108,10 +117,12 @@ void voro_font::SetPointSize(int size) {
 void voro_font::bulk_change_font(const wxFont& f) {
     if (!f.IsOk())
         return;
+    // The toolkit drops the whole font when it does not know a face name
+    // (e.g. a stored font missing on this system): keep the current face.
+    wxFont before(*this);
+    if (!SetFaceName(f.GetFaceName()))
+        static_cast<wxFont&>(*this) = before;
     // Only the last step rebuilds the glyphs.
-    wxString face = f.GetFaceName();
-    if (!face.empty())
-        SetFaceName(face);
     SetStyle(f.GetStyle());
     SetUnderlined(f.GetUnderlined());
     SetWeight(f.GetWeight());

@@ -1,0 +1,661 @@
+// Canvas primitives drawn into small canvases and compared pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include "util.h"
+#include "voro_bitmap.h"
+
+namespace {
+
+const voro_color INK(200, 10, 20);
+const voro_color FILL(30, 140, 250);
+const voro_color PAPER(0, 0, 90);
+
+// One character per pixel: '.' black, '#' INK, 'F' FILL, 'b' PAPER, 'W'
+// white, 'G' grey, '?' anything else.
+std::vector<std::string> picture(const voro_bitmap& bmp) {
+    const std::map<uint32_t, char> names = {
+        {0x000000, '.'},          {INK.pixel_rgb(), '#'},    {FILL.pixel_rgb(), 'F'},
+        {PAPER.pixel_rgb(), 'b'}, {voro_WHITE.pixel_rgb(), 'W'}, {voro_GREY.pixel_rgb(), 'G'}};
+    std::vector<std::string> rows;
+    for (int y = 0; y < bmp.GetHeight(); y++) {
+        std::string r;
+        for (int x = 0; x < bmp.GetWidth(); x++) {
+            auto it = names.find(bmp.row(y)[x] & 0xFFFFFF);
+            r += it == names.end() ? '?' : it->second;
+        }
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+voro_color pixel(const voro_bitmap& bmp, int x, int y) {
+    return voro_color::from_rgb(int(bmp.row(y)[x] & 0xFFFFFF));
+}
+
+uint32_t alpha(const voro_bitmap& bmp, int x, int y) { return bmp.row(y)[x] >> 24; }
+
+bool same_pixels(const voro_bitmap& a, const voro_bitmap& b) {
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (int y = 0; y < a.GetHeight(); y++) {
+        for (int x = 0; x < a.GetWidth(); x++) {
+            if (a.row(y)[x] != b.row(y)[x])
+                return false;
+        }
+    }
+    return true;
+}
+
+const std::vector<std::string> EMPTY10(10, "..........");
+
+// The line algorithms exactly as written, step by step, for comparison with
+// the canvas's versions that skip invisible steps.
+void reference_line(voro_bitmap& bmp, int x1, int y1, int x2, int y2, const voro_color& c) {
+    if (x1 == x2 && y1 == y2) {
+        bmp.DrawPixel(x1, y1, c);
+        return;
+    }
+    int dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    if (dx > dy) {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        int err = dx / 2, step = y1 <= y2 ? 1 : -1, y = y1;
+        for (int x = x1; x <= x2; x++) {
+            bmp.DrawPixel(x, y, c);
+            err -= dy;
+            if (err < 0) {
+                y += step;
+                err += dx;
+            }
+        }
+    } else {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        int err = dy / 2, step = x1 <= x2 ? 1 : -1, x = x1;
+        for (int y = y1; y <= y2; y++) {
+            bmp.DrawPixel(x, y, c);
+            err -= dx;
+            if (err < 0) {
+                x += step;
+                err += dy;
+            }
+        }
+    }
+}
+
+void reference_gradient_line(voro_bitmap& bmp, int x1, int y1, int x2, int y2,
+                             const voro_color& from, const voro_color& to) {
+    int r = from.red * 256, g = from.green * 256, b = from.blue * 256;
+    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    bool xmajor = dx > dy;
+    int major = xmajor ? dx : dy, minor = xmajor ? dy : dx, n = major + 1;
+    int sr = (to.red * 256 - from.red * 256) / n;
+    int sg = (to.green * 256 - from.green * 256) / n;
+    int sb = (to.blue * 256 - from.blue * 256) / n;
+    int mj = xmajor ? x1 : y1, mj_end = xmajor ? x2 : y2;
+    int mn = xmajor ? y1 : x1, mn_end = xmajor ? y2 : x2;
+    int mj_step = mj_end >= mj ? 1 : -1, mn_step = mn_end > mn ? 1 : -1;
+    int err = -(major / 2);
+    for (int i = 0; i <= major; i++, mj += mj_step) {
+        if (xmajor)
+            bmp.DrawPixel(mj, mn, r >> 8, g >> 8, b >> 8);
+        else
+            bmp.DrawPixel(mn, mj, r >> 8, g >> 8, b >> 8);
+        r += sr;
+        g += sg;
+        b += sb;
+        err += minor;
+        if (err >= 0 && minor != 0) {
+            err -= major;
+            mn += mn_step;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- construction ----
+
+TEST(Canvas, SizesBelowOneBecomeOneAndStartBlackTransparent) {
+    struct Case {
+        int w, h, want_w, want_h;
+    } cases[] = {{10, 10, 10, 10}, {0, 0, 1, 1}, {-5, 3, 1, 3}, {4, -1, 4, 1}};
+    for (const Case& c : cases) {
+        voro_bitmap bmp(c.w, c.h);
+        EXPECT_EQ(bmp.GetWidth(), c.want_w);
+        EXPECT_EQ(bmp.GetHeight(), c.want_h);
+        EXPECT_EQ(bmp.row(bmp.GetHeight() - 1)[bmp.GetWidth() - 1], 0u);
+    }
+    voro_bitmap dflt;
+    EXPECT_EQ(dflt.GetWidth(), 16);
+    EXPECT_EQ(dflt.GetHeight(), 16);
+}
+
+TEST(Canvas, CopiesAreIndependent) {
+    voro_bitmap a(4, 3);
+    a.Clear(INK);
+    voro_bitmap b(a);
+    voro_bitmap c(9, 9);
+    c = a;
+    a.DrawPixel(1, 1, FILL);
+    EXPECT_EQ(pixel(b, 1, 1), INK);
+    EXPECT_EQ(pixel(c, 1, 1), INK);
+    EXPECT_EQ(c.GetWidth(), 4);
+    EXPECT_EQ(c.GetHeight(), 3);
+    c = c;
+    EXPECT_EQ(pixel(c, 3, 2), INK);
+}
+
+TEST(Canvas, ImageRoundTripKeepsColourAndAlpha) {
+    wxImage img(3, 2);
+    img.SetAlpha();
+    img.SetRGB(0, 0, 1, 2, 3);
+    img.SetAlpha(0, 0, 77);
+    img.SetRGB(2, 1, 250, 128, 9);
+    img.SetAlpha(2, 1, 255);
+    voro_bitmap bmp(img);
+    EXPECT_EQ(bmp.row(0)[0], 0x4D010203u);
+    EXPECT_EQ(bmp.row(1)[2], 0xFFFA8009u);
+    wxImage back = bmp.to_image();
+    EXPECT_EQ(back.GetRed(2, 1), 250);
+    EXPECT_EQ(back.GetAlpha(0, 0), 77);
+
+    wxImage opaque(2, 2);
+    opaque.SetRGB(1, 1, 5, 6, 7);
+    EXPECT_EQ(voro_bitmap(opaque).row(1)[1], 0xFF050607u);
+}
+
+TEST(Canvas, AbsurdSizeLeavesAnEmptyCanvasThatIgnoresDrawing) {
+    voro_bitmap huge(200000, 200000);
+    EXPECT_FALSE(huge.IsOk());
+    huge.Clear(INK);
+    huge.DrawFilledRectangle(0, 0, 10, 10, INK);
+    huge.DrawPixel(1, 1, INK);
+    huge.DrawLine(0, 0, 100, 100, INK);
+    huge.DrawFilledCircle(5, 5, 3, INK);
+    voro_bitmap copy(huge);
+    EXPECT_FALSE(copy.IsOk());
+    voro_bitmap small(2, 2);
+    small.DrawBitmap(huge, 0, 0);
+    EXPECT_EQ(small.row(0)[0], 0u);
+}
+
+// ---- pixels and Clear ----
+
+TEST(Canvas, ClearSetsAlphaAndDrawingKeepsIt) {
+    voro_bitmap bmp(10, 10);
+    bmp.DrawPixel(3, 3, INK);
+    bmp.DrawFilledRectangle(5, 5, 6, 6, INK);
+    EXPECT_EQ(alpha(bmp, 3, 3), 0u);
+    EXPECT_EQ(alpha(bmp, 5, 5), 0u);
+    bmp.Clear(PAPER);
+    for (int y = 0; y < 10; y++) {
+        for (int x = 0; x < 10; x++)
+            ASSERT_EQ(bmp.row(y)[x], 0xFF000000u | PAPER.pixel_rgb());
+    }
+    bmp.DrawPixel(3, 3, INK);
+    bmp.DrawFilledRectangle(0, 0, 9, 9, FILL);
+    bmp.DrawYGradientRectangle(0, 0, 9, 4, INK, FILL);
+    bmp.DrawLine(0, 0, 9, 9, INK);
+    EXPECT_EQ(alpha(bmp, 3, 3), 255u);
+    EXPECT_EQ(alpha(bmp, 9, 9), 255u);
+}
+
+TEST(Canvas, DrawPixelClipsAndKeepsLowBits) {
+    voro_bitmap bmp(10, 10);
+    for (auto p : {std::make_pair(-1, 0), {0, -1}, {10, 0}, {0, 10}, {1 << 30, 3}})
+        bmp.DrawPixel(p.first, p.second, INK);
+    EXPECT_EQ(picture(bmp), EMPTY10);
+    bmp.DrawPixel(9, 9, 256 + 1, -1, 0x1234);
+    EXPECT_EQ(pixel(bmp, 9, 9), voro_color(1, 255, 0x34));
+    bmp.DrawPixel(0, 0, voro_color(511, 0, 0));
+    EXPECT_EQ(pixel(bmp, 0, 0), voro_color(255, 0, 0));
+}
+
+// ---- lines ----
+
+TEST(Canvas, LinesTable) {
+    struct Case {
+        int x1, y1, x2, y2;
+        std::vector<std::string> want;
+    } cases[] = {
+        {4, 4, 4, 4,
+         {"..........", "..........", "..........", "..........", "....#.....", "..........",
+          "..........", "..........", "..........", ".........."}},
+        {0, 0, 9, 3,
+         {"##........", "..###.....", ".....###..", "........##", "..........", "..........",
+          "..........", "..........", "..........", ".........."}},
+        {9, 3, 0, 0,  // the same pixels from the other end
+         {"##........", "..###.....", ".....###..", "........##", "..........", "..........",
+          "..........", "..........", "..........", ".........."}},
+        {2, 9, 4, 0,
+         {"....#.....", "....#.....", "....#.....", "...#......", "...#......", "...#......",
+          "...#......", "..#.......", "..#.......", "..#......."}},
+        {-5, -5, 14, 14,  // a diagonal through the whole canvas
+         {"#.........", ".#........", "..#.......", "...#......", "....#.....", ".....#....",
+          "......#...", ".......#..", "........#.", ".........#"}},
+        {-2000000000, 5, 2000000000, 5,
+         {"..........", "..........", "..........", "..........", "..........", "##########",
+          "..........", "..........", "..........", ".........."}},
+        {-20, -3, 30, -1, EMPTY10},
+        {10, 0, 10, 9, EMPTY10},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawLine(c.x1, c.y1, c.x2, c.y2, INK);
+        EXPECT_EQ(picture(bmp), c.want) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(Canvas, LineOfElevenColumnsPlotsOnePixelPerColumn) {
+    voro_bitmap bmp(12, 5);
+    bmp.DrawLine(0, 0, 10, 3, INK);
+    int count = 0;
+    for (int x = 0; x < 12; x++) {
+        int in_column = 0;
+        for (int y = 0; y < 5; y++)
+            in_column += pixel(bmp, x, y) == INK;
+        EXPECT_EQ(in_column, x <= 10 ? 1 : 0) << "column " << x;
+        count += in_column;
+    }
+    EXPECT_EQ(count, 11);
+}
+
+TEST(Canvas, LinesMatchStepByStepBresenham) {
+    srand(7);
+    auto coord = [] { return rand() % 61 - 25; };
+    for (int i = 0; i < 3000; i++) {
+        int x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+        voro_bitmap fast(10, 10), slow(10, 10);
+        fast.DrawLine(x1, y1, x2, y2, INK);
+        reference_line(slow, x1, y1, x2, y2, INK);
+        ASSERT_TRUE(same_pixels(fast, slow)) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+    // Far ends: the canvas skips the invisible steps.
+    int far[][4] = {{-100000, 3, 100000, 7}, {4, -99999, 6, 88888}, {-70001, -50000, 60000, 41234}};
+    for (auto& f : far) {
+        voro_bitmap fast(10, 10), slow(10, 10);
+        fast.DrawLine(f[0], f[1], f[2], f[3], INK);
+        reference_line(slow, f[0], f[1], f[2], f[3], INK);
+        EXPECT_TRUE(same_pixels(fast, slow)) << f[0] << "," << f[1];
+    }
+}
+
+TEST(Canvas, GradientLinesMatchStepByStepWalk) {
+    srand(11);
+    auto coord = [] { return rand() % 61 - 25; };
+    const voro_color from(10, 250, 0), to(250, 0, 128);
+    for (int i = 0; i < 3000; i++) {
+        int x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+        voro_bitmap fast(10, 10), slow(10, 10);
+        fast.DrawGradientLine(x1, y1, x2, y2, from, to);
+        reference_gradient_line(slow, x1, y1, x2, y2, from, to);
+        ASSERT_TRUE(same_pixels(fast, slow)) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+    int far[][4] = {{-30000, 2, 30000, 8}, {7, 40000, 1, -40000}, {-5000, -5001, 5003, 5000}};
+    for (auto& f : far) {
+        voro_bitmap fast(10, 10), slow(10, 10);
+        fast.DrawGradientLine(f[0], f[1], f[2], f[3], from, to);
+        reference_gradient_line(slow, f[0], f[1], f[2], f[3], from, to);
+        EXPECT_TRUE(same_pixels(fast, slow)) << f[0] << "," << f[1];
+    }
+}
+
+TEST(Canvas, GradientLineRunsFromTheFirstEndpoint) {
+    struct Case {
+        int x1, x2;
+        int at0, at1;  // grey level at x = 0 and x = 1
+    } cases[] = {{0, 1, 0, 127}, {1, 0, 127, 0}};
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawGradientLine(c.x1, 5, c.x2, 5, voro_BLACK, voro_WHITE);
+        EXPECT_EQ(pixel(bmp, 0, 5), voro_color(c.at0, c.at0, c.at0));
+        EXPECT_EQ(pixel(bmp, 1, 5), voro_color(c.at1, c.at1, c.at1));
+        int drawn = 0;
+        for (int y = 0; y < 10; y++) {
+            for (int x = 0; x < 10; x++)
+                drawn += (bmp.row(y)[x] & 0xFFFFFF) != 0;
+        }
+        EXPECT_EQ(drawn, 1) << "only x = 1 is not black";
+    }
+    // Ten steps of 25.6: the last pixel is close to, not at, the end colour.
+    voro_bitmap bmp(10, 10);
+    bmp.DrawGradientLine(0, 0, 0, 9, voro_BLACK, voro_WHITE);
+    EXPECT_EQ(pixel(bmp, 0, 9).red, 9 * 6528 / 256);
+}
+
+// ---- polygons ----
+
+TEST(Canvas, PolygonsTable) {
+    struct Case {
+        std::vector<wxPoint> points;
+        int xoff, yoff;
+        std::vector<std::string> want;
+    } cases[] = {
+        // Fill rows run from the truncated edge positions, so on row 4 the
+        // fill shows left of the outline; the outline is drawn last.
+        {{{5, 1}, {8, 7}, {2, 7}}, 0, 0,
+         {"..........", ".....#....", "....F#....", "....#F#...", "...F#F#...", "...#FFF#..",
+          "..F#FFF#..", "..#######.", "..........", ".........."}},
+        {{{0, 0}, {7, 0}, {0, 7}}, 1, 1,
+         {"..........", ".########.", ".#FFFFF#..", ".#FFFF#...", ".#FFF#....", ".#FF#.....",
+          ".#F#......", ".##.......", ".#........", ".........."}},
+        {{{2, 2}, {7, 2}, {7, 7}, {2, 7}}, 0, 0,
+         {"..........", "..........", "..######..", "..#FFFF#..", "..#FFFF#..", "..#FFFF#..",
+          "..#FFFF#..", "..######..", "..........", ".........."}},
+        // Clipped on every side.
+        {{{-5, -5}, {14, -5}, {14, 14}, {-5, 14}}, 0, 0,
+         {"FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF",
+          "FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF", "FFFFFFFFFF"}},
+        {{{2, 2}, {7, 7}}, 0, 0, EMPTY10},
+        {{{2, 2}, {7, 7}, {2, 7}}, 100, 0, EMPTY10},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        std::vector<wxPoint> pts = c.points;
+        bmp.DrawPolygon(int(pts.size()), pts.data(), c.xoff, c.yoff, INK, FILL);
+        EXPECT_EQ(picture(bmp), c.want) << pts.size() << " points, first " << pts[0].x << ","
+                                        << pts[0].y;
+    }
+}
+
+TEST(Canvas, PolygonWithTooManyPointsDrawsNothing) {
+    std::vector<wxPoint> pts;
+    for (int i = 0; i < 1000; i++)
+        pts.push_back(wxPoint(i % 2 ? 9 : 0, i % 10));
+    voro_bitmap bmp(10, 10);
+    bmp.DrawPolygon(1000, pts.data(), 0, 0, INK, FILL);
+    EXPECT_EQ(picture(bmp), EMPTY10);
+    bmp.DrawPolygon(999, pts.data(), 0, 0, INK, FILL);
+    EXPECT_NE(picture(bmp), EMPTY10);
+    bmp.DrawPolygon(5, nullptr, 0, 0, INK, FILL);
+}
+
+TEST(Canvas, HugePolygonFillsTheCanvasQuickly) {
+    // Rows far outside the canvas are not stepped through one by one.
+    wxPoint pts[] = {{-2000000000, -2000000000}, {2000000000, -2000000000},
+                     {2000000000, 2000000000}, {-2000000000, 2000000000}};
+    voro_bitmap bmp(10, 10);
+    bmp.DrawPolygon(4, pts, 0, 0, INK, FILL);
+    EXPECT_EQ(picture(bmp), std::vector<std::string>(10, "FFFFFFFFFF"));
+    // Offsets that would overflow int are clamped rather than wrapped.
+    bmp.DrawPolygon(4, pts, 2000000000, 2000000000, INK, INK);
+}
+
+// ---- rectangles ----
+
+TEST(Canvas, FilledRectanglesTable) {
+    const std::vector<std::string> corner3 = {
+        "###.......", "###.......", "###.......", "..........", "..........",
+        "..........", "..........", "..........", "..........", ".........."};
+    const std::vector<std::string> block = {
+        "..........", "..........", "..........", ".####.....", ".####.....",
+        "..........", "..........", "..........", "..........", ".........."};
+    struct Case {
+        int x1, y1, x2, y2;
+        const std::vector<std::string>& want;
+    } cases[] = {
+        {1, 3, 4, 4, block},   {4, 4, 1, 3, block},   {1, 4, 4, 3, block},
+        {4, 3, 1, 4, block},   {-5, -5, 2, 2, corner3}, {2, 2, -5, -5, corner3},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawFilledRectangle(c.x1, c.y1, c.x2, c.y2, INK);
+        EXPECT_EQ(picture(bmp), c.want) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    int nothing[][4] = {{-3, 0, -1, 9}, {0, 10, 9, 12}, {10, 0, 20, 9}, {0, -8, 9, -1},
+                        {-2000000000, -2000000000, -1, 2000000000}};
+    for (auto& r : nothing) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawFilledRectangle(r[0], r[1], r[2], r[3], INK);
+        EXPECT_EQ(picture(bmp), EMPTY10) << r[0] << "," << r[1] << " " << r[2] << "," << r[3];
+    }
+    voro_bitmap whole(10, 10);
+    whole.DrawFilledRectangle(-2000000000, -2000000000, 2000000000, 2000000000, INK);
+    EXPECT_EQ(picture(whole), std::vector<std::string>(10, "##########"));
+}
+
+TEST(Canvas, YGradientStepsBeforeEachRowAndNeverReachesTheEnds) {
+    voro_bitmap bmp(2, 254);
+    bmp.DrawYGradientRectangle(0, 0, 1, 253, voro_BLACK, voro_WHITE);
+    for (int y = 0; y < 254; y++) {
+        ASSERT_EQ(pixel(bmp, 0, y), voro_color(y + 1, y + 1, y + 1)) << "row " << y;
+        ASSERT_EQ(pixel(bmp, 1, y), voro_color(y + 1, y + 1, y + 1)) << "row " << y;
+    }
+}
+
+TEST(Canvas, GradientsClippedAtTheStartBeginWithOneStep) {
+    // Rows -10..9 of 0..210: divisor 21, step 10 per row; the first visible
+    // row gets 10, not the 110 it would have had unclipped.
+    voro_bitmap bmp(10, 10);
+    bmp.DrawYGradientRectangle(2, -10, 3, 9, voro_BLACK, voro_color(210, 0, 0));
+    for (int y = 0; y < 10; y++)
+        EXPECT_EQ(pixel(bmp, 2, y), voro_color(10 * (y + 1), 0, 0)) << "row " << y;
+    EXPECT_EQ(pixel(bmp, 1, 0), voro_BLACK);
+    EXPECT_EQ(pixel(bmp, 4, 0), voro_BLACK);
+
+    voro_bitmap xg(10, 10);
+    xg.DrawXGradientRectangle(9, 8, -10, 9, voro_BLACK, voro_color(0, 0, 210));
+    for (int x = 0; x < 10; x++) {
+        EXPECT_EQ(pixel(xg, x, 8), voro_color(0, 0, 10 * (x + 1))) << "column " << x;
+        EXPECT_EQ(pixel(xg, x, 9), voro_color(0, 0, 10 * (x + 1))) << "column " << x;
+        EXPECT_EQ(pixel(xg, x, 7), voro_BLACK);
+    }
+    voro_bitmap none(10, 10);
+    none.DrawXGradientRectangle(10, 0, 12, 9, voro_WHITE, voro_WHITE);
+    none.DrawYGradientRectangle(0, -5, 9, -1, voro_WHITE, voro_WHITE);
+    EXPECT_EQ(picture(none), EMPTY10);
+}
+
+// ---- discs ----
+
+TEST(Canvas, DiscsTable) {
+    const std::vector<std::string> dot = {"..........", "..........", "..........", "..........",
+                                          "....#.....", "..........", "..........", "..........",
+                                          "..........", ".........."};
+    struct Case {
+        int cx, cy, r;
+        std::vector<std::string> want;
+    } cases[] = {
+        {4, 4, 0, dot},
+        {4, 4, -3, dot},
+        {4, 4, 2,
+         {"..........", "..........", "...###....", "..#####...", "..#####...", "..#####...",
+          "...###....", "..........", "..........", ".........."}},
+        {0, 0, 2,
+         {"###.......", "###.......", "##........", "..........", "..........", "..........",
+          "..........", "..........", "..........", ".........."}},
+        {9, 9, 1,
+         {"..........", "..........", "..........", "..........", "..........", "..........",
+          "..........", "..........", "........##", "........##"}},
+        {4, 12, 2, EMPTY10},
+        {4, -3, 2, EMPTY10},
+        {-3, 4, 2, EMPTY10},
+        {13, 4, 3, EMPTY10},
+        {4, 4, 2000000000, std::vector<std::string>(10, "##########")},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawFilledCircle(c.cx, c.cy, c.r, INK);
+        EXPECT_EQ(picture(bmp), c.want) << c.cx << "," << c.cy << " r" << c.r;
+    }
+}
+
+// ---- picture copies ----
+
+TEST(Canvas, DrawBitmapCopiesTheOverlapOnly) {
+    voro_bitmap src(3, 3);
+    src.Clear(INK);
+    src.DrawPixel(2, 2, FILL);
+    struct Case {
+        int x, y;
+        std::vector<std::string> want;
+    } cases[] = {
+        {-1, -1,
+         {"##........", "#F........", "..........", "..........", "..........", "..........",
+          "..........", "..........", "..........", ".........."}},
+        {8, 7,
+         {"..........", "..........", "..........", "..........", "..........", "..........",
+          "..........", "........##", "........##", "........##"}},
+        {10, 0, EMPTY10},
+        {0, -3, EMPTY10},
+        {-2000000000, 2000000000, EMPTY10},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(10, 10);
+        bmp.DrawBitmap(src, c.x, c.y);
+        EXPECT_EQ(picture(bmp), c.want) << c.x << "," << c.y;
+        EXPECT_EQ(alpha(bmp, 0, 0), 0u) << "the source alpha is not copied";
+    }
+}
+
+TEST(Canvas, DrawBitmapOntoItselfActsAsFromACopy) {
+    voro_bitmap bmp(4, 1);
+    bmp.DrawPixel(0, 0, INK);
+    bmp.DrawBitmap(bmp, 1, 0);
+    EXPECT_EQ(picture(bmp), std::vector<std::string>{"##.."});
+    bmp.DrawBitmap(bmp, 2, 0);
+    EXPECT_EQ(picture(bmp), std::vector<std::string>{"####"});
+}
+
+TEST(Canvas, NukeAlphaMultipliesEachChannel) {
+    wxImage img(3, 1);
+    img.SetAlpha();
+    img.SetRGB(0, 0, 200, 100, 50);
+    img.SetAlpha(0, 0, 128);
+    img.SetRGB(1, 0, 200, 100, 50);
+    img.SetAlpha(1, 0, 255);
+    img.SetRGB(2, 0, 200, 100, 50);
+    img.SetAlpha(2, 0, 0);
+    voro_bitmap src(img);
+    voro_bitmap bmp(3, 1);
+    bmp.Clear(PAPER);
+    bmp.DrawBitmapNukeAlpha(src, 0, 0);
+    EXPECT_EQ(pixel(bmp, 0, 0), voro_color(100, 50, 25));
+    EXPECT_EQ(pixel(bmp, 1, 0), voro_color(199, 99, 49));
+    EXPECT_EQ(pixel(bmp, 2, 0), voro_BLACK);
+    EXPECT_EQ(alpha(bmp, 2, 0), 255u);
+}
+
+// ---- glyph blending ----
+
+namespace {
+
+// A glyph row with the given coverage values (grey, as fonts render).
+voro_bitmap coverage_row(std::vector<int> k) {
+    voro_bitmap g(int(k.size()), 1);
+    for (size_t i = 0; i < k.size(); i++)
+        g.DrawPixel(int(i), 0, k[i], k[i], k[i]);
+    return g;
+}
+
+}  // namespace
+
+TEST(Canvas, GlyphBlendTable) {
+    struct Case {
+        int k;
+        voro_color fg, bg;
+        voro_color cell;         // DrawTextGlyph
+        voro_color dst;          // what is under DrawTextGlyphTransparent
+        voro_color transparent;  // DrawTextGlyphTransparent over dst
+    } cases[] = {
+        {255, voro_WHITE, voro_color(10, 20, 30), voro_color(254, 254, 254), voro_color(100, 0, 7),
+         voro_color(254, 254, 254)},
+        {0, voro_WHITE, voro_color(10, 20, 30), voro_color(10, 20, 30), voro_color(100, 0, 7),
+         voro_color(100, 0, 7)},
+        {128, voro_WHITE, voro_color(10, 20, 30), voro_color(132, 137, 142),
+         voro_color(100, 0, 7), voro_color(177, 127, 130)},
+        {1, voro_color(255, 0, 255), voro_BLACK, voro_color(0, 0, 0), voro_color(255, 255, 255),
+         voro_color(254, 253, 254)},
+        // Out-of-range components: signed arithmetic, truncating division,
+        // then the low 8 bits.
+        {255, voro_color(300, -10, 0), voro_BLACK, voro_color(298 & 255, (-9) & 255, 0),
+         voro_BLACK, voro_color(298 & 255, (-9) & 255, 0)},
+        {100, voro_WHITE, voro_color(-256, 0, 0), voro_color((155 * -256 + 25500) / 256 & 255,
+                                                            99, 99),
+         voro_BLACK, voro_color(99, 99, 99)},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap glyph = coverage_row({c.k});
+        voro_bitmap cell(1, 1);
+        cell.Clear(INK);
+        cell.DrawTextGlyph(glyph, 0, 0, c.fg, c.bg);
+        EXPECT_EQ(pixel(cell, 0, 0), c.cell) << "k " << c.k;
+        EXPECT_EQ(alpha(cell, 0, 0), 255u);
+        voro_bitmap over(1, 1);
+        over.DrawPixel(0, 0, c.dst);
+        over.DrawTextGlyphTransparent(glyph, 0, 0, c.fg);
+        EXPECT_EQ(pixel(over, 0, 0), c.transparent) << "k " << c.k;
+    }
+}
+
+TEST(Canvas, GlyphCopiesClip) {
+    voro_bitmap glyph = coverage_row({255, 0, 255});
+    voro_bitmap bmp(10, 10);
+    bmp.Clear(PAPER);
+    bmp.DrawTextGlyph(glyph, 8, 9, voro_WHITE, voro_BLACK);
+    bmp.DrawTextGlyph(glyph, -2, 0, voro_WHITE, voro_BLACK);
+    bmp.DrawTextGlyphTransparent(glyph, 0, 10, voro_WHITE);
+    bmp.DrawTextGlyphTransparent(glyph, 0, -1, voro_WHITE);
+    bmp.DrawTextGlyph(glyph, 10, 3, voro_WHITE, voro_BLACK);
+    std::vector<std::string> want(10, "bbbbbbbbbb");
+    want[0] = "?bbbbbbbbb";
+    want[9] = "bbbbbbbb?.";
+    EXPECT_EQ(picture(bmp), want);
+    EXPECT_EQ(pixel(bmp, 0, 0), voro_color(254, 254, 254));
+}
+
+// ---- border helpers ----
+
+TEST(Canvas, ThinBorderCutsTheCorners) {
+    voro_bitmap bmp(10, 10);
+    bmp.Clear(PAPER);
+    draw_thin_border(bmp, voro_WHITE, 6, 5);
+    std::vector<std::string> want = {".WWWW.bbbb", "WbbbbWbbbb", "WbbbbWbbbb", "WbbbbWbbbb",
+                                     ".WWWW.bbbb", "bbbbbbbbbb", "bbbbbbbbbb", "bbbbbbbbbb",
+                                     "bbbbbbbbbb", "bbbbbbbbbb"};
+    EXPECT_EQ(picture(bmp), want);
+}
+
+TEST(Canvas, StrongBorderSidesTable) {
+    struct Case {
+        int sides;
+        const voro_color* c;
+        std::vector<std::string> want;
+    } cases[] = {
+        {15, nullptr, {"WWWWWW", "WGbbWW", "WGbbWW", "WGbbWW", "WWWWWW"}},
+        {8, nullptr, {"WGbbbb", "WGbbbb", "WGbbbb", "WGbbbb", "WGbbbb"}},
+        {2, nullptr, {"bbbbWW", "bbbbWW", "bbbbWW", "bbbbWW", "bbbbWW"}},
+        {1 | 4, nullptr, {"WWWWWW", "bbbbbb", "bbbbbb", "bbbbbb", "WWWWWW"}},
+        {15, &INK, {"######", "##bb##", "##bb##", "##bb##", "######"}},
+        {0, nullptr, {"bbbbbb", "bbbbbb", "bbbbbb", "bbbbbb", "bbbbbb"}},
+    };
+    for (const Case& c : cases) {
+        voro_bitmap bmp(6, 5);
+        bmp.Clear(PAPER);
+        draw_strong_border(bmp, 6, 5, c.sides, c.c);
+        EXPECT_EQ(picture(bmp), c.want) << "sides " << c.sides;
+    }
+}
+
+TEST(Canvas, CalcAngleTable) {
+    struct Case {
+        int x, y, want;
+    } cases[] = {{0, 0, 0},      {10, 0, 0},       {0, 10, 89},     {-10, 0, 180},
+                 {0, -10, 271},  {10, 10, 44},     {-10, -10, 225}, {10, -10, 316},
+                 {-10, 10, 135}, {1000000, 1, 0},  {1, -1000000, 271}};
+    for (const Case& c : cases)
+        EXPECT_EQ(calc_angle(c.x, c.y), c.want) << c.x << "," << c.y;
+}
