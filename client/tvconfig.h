@@ -238,8 +238,40 @@ void set_uuid(const char* text);
 void load_system_config();
 void save_system_config();
 
+// What the preferences do to the screen. The default forwards each call to
+// the main window and does nothing while there is none.
+class tvconfig_screen {
+public:
+    virtual ~tvconfig_screen() {}
+    // A check or radio item, by its menu id and label.
+    virtual void set_menu_check(int id, const char* label, int checked);
+    // resize() and a full repaint.
+    virtual void layout();
+    virtual void repaint();
+    virtual void reset_scrollbars();
+    virtual void global_font_resync();
+    virtual void button_font_resync();
+    virtual void show_channel_window(int shown);
+    virtual void hide_group_display();
+    virtual void update_status_panels();
+    virtual void menu_view_change_layout_helper();
+    virtual void global_change_theme(int redraw);
+    // 1 when the audio output runs (also while there is no window to ask).
+    virtual int start_audio();
+    virtual void stop_audio();
+    virtual void apply_automap_size(int size);
+    virtual void enable_menu_items();
+    virtual void enable_automap();
+    // The main window's config_changed flag.
+    virtual void mark_config_changed();
+};
+
+// Tests only: null restores the main-window screen.
+void tvconfig_set_screen(tvconfig_screen* screen);
 // Tests only: forgets every record, the directory, the identifier, the
 // voting data and the server settings, as at program start.
 void tvconfig_test_reset();
+// Tests only: while on, every file save fails as on a full disk.
+void tvconfig_test_fail_saves(int on);
 
 #endif
