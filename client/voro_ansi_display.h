@@ -46,23 +46,23 @@ public:
 class voro_ansi_display : public voro_embedded_window {
 public:
     // Server text is handed on in pieces of at most this many characters.
-    static const int PIECE_MAX = 256;
+    static constexpr int PIECE_MAX = 256;
     // The trigger line stops growing here until the next newline.
-    static const int TRIGGER_LINE_MAX = 7999;
+    static constexpr int TRIGGER_LINE_MAX = 7999;
     // Parser states.
-    static const int STATE_TEXT = 1;
-    static const int STATE_ESCAPE = 2;
+    static constexpr int STATE_TEXT = 1;
+    static constexpr int STATE_ESCAPE = 2;
     // A parameter stops growing here; every value that means something is
     // far smaller.
-    static const int CSI_VALUE_MAX = 0x7FFFFFF;
+    static constexpr int CSI_VALUE_MAX = 0x7FFFFFF;
     // Attribute values; they replace each other.
-    static const int ATTR_NONE = 0;
-    static const int ATTR_BLINK = 2;
-    static const int ATTR_BOLD = 4;
-    static const int ATTR_DIM = 8;
-    static const int ATTR_REVERSE = 16;
+    static constexpr int ATTR_NONE = 0;
+    static constexpr int ATTR_BLINK = 2;
+    static constexpr int ATTR_BOLD = 4;
+    static constexpr int ATTR_DIM = 8;
+    static constexpr int ATTR_REVERSE = 16;
     // Rows of the debug fill.
-    static const int DEBUG_FILL_ROWS = 100000;
+    static constexpr int DEBUG_FILL_ROWS = 100000;
 
     voro_ansi_display(wxWindow* parent, int id, const wxString& title);
     ~voro_ansi_display() override;

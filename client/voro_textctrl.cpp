@@ -869,12 +869,11 @@ void voro_textctrl::parse_colorflash(const char* payload) {
     }
 }
 
-// One frame of every running flash; the result is the brightest of them per
-// component. A finished flash is removed and the walk goes on with the
-// others, so every flash gets exactly the frames it was counted with.
+// One frame of the running flashes, newest first; the result is the
+// brightest of them per component. A finished flash is removed and ends the
+// walk for this frame: the older ones behind it were stepped once extra when
+// it started, so every flash still gets exactly its frames.
 voro_color voro_textctrl::calc_colorflash_color() {
-    if (!flashes)
-        return base_background;
     voro_color result(0, 0, 0);
     int evaluated = 0;
     colorflash_entry** link = &flashes;
@@ -884,7 +883,7 @@ voro_color voro_textctrl::calc_colorflash_color() {
         if (!s) {
             *link = e->next;
             delete e;
-            continue;
+            break;
         }
         int64_t steps = s->steps;
         int64_t step = s->step;
@@ -929,7 +928,7 @@ void voro_textctrl::free_flashes() {
 
 int voro_textctrl::animation_callback(int ms) {
     flash_elapsed += ms;
-    if (flash_elapsed >= flash_period) {
+    if (flash_elapsed >= flash_period && flash_count > 0) {
         flash_elapsed = ms >= flash_period ? 0 : flash_elapsed - flash_period;
         flash_count--;
     }

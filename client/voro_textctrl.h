@@ -26,7 +26,7 @@ class voro_font;
 // and a position is a plain 64-bit offset.
 class voro_text_arena {
 public:
-    static const int BLOCK_SHIFT = 20;
+    static constexpr int BLOCK_SHIFT = 20;
     static const uint64_t BLOCK_SIZE = uint64_t(1) << BLOCK_SHIFT;
     static const uint64_t BLOCK_MASK = BLOCK_SIZE - 1;
 
@@ -56,7 +56,7 @@ private:
 template <typename T>
 class voro_record_table {
 public:
-    static const int SEGMENT_SHIFT = 16;
+    static constexpr int SEGMENT_SHIFT = 16;
     static const size_t SEGMENT_SIZE = size_t(1) << SEGMENT_SHIFT;
     static const size_t SEGMENT_MASK = SEGMENT_SIZE - 1;
 
@@ -90,7 +90,7 @@ private:
 // One run of text in one colour: the arena offset where the run starts and
 // its colour. A run lasts until the next run starts.
 struct voro_textctrl_chunk {
-    static const int OFFSET_BITS = 40;
+    static constexpr int OFFSET_BITS = 40;
     uint64_t bits;
 
     static voro_textctrl_chunk make(uint64_t offset, uint32_t rgb) {
@@ -184,13 +184,13 @@ struct colorflash_entry {
 class voro_textctrl : public voro_embedded_window {
 public:
     // An appended piece is cut to this many bytes after tab expansion.
-    static const int APPEND_MAX = 7999;
+    static constexpr int APPEND_MAX = 7999;
     // A URL click examines at most this many characters of the row.
-    static const int URL_ROW_MAX = 7999;
+    static constexpr int URL_ROW_MAX = 7999;
     // Bounds on what a server flash may ask for, so that every flash ends.
-    static const int FLASH_STEPS_MAX = 1500;
-    static const int FLASH_SEGMENTS_MAX = 64;
-    static const int FLASHES_MAX = 64;
+    static constexpr int FLASH_STEPS_MAX = 1500;
+    static constexpr int FLASH_SEGMENTS_MAX = 64;
+    static constexpr int FLASHES_MAX = 64;
 
     voro_textctrl(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                   const wxSize& size, long style);
