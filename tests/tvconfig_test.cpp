@@ -8,6 +8,7 @@
 #include "main.h"
 #include "random.h"
 #include "tvconfig.h"
+#include "voro_font.h"
 
 namespace {
 
@@ -503,12 +504,66 @@ TEST_F(Preferences, SetUuidCopiesAtMost32CharactersAndStampsTheTimes) {
     EXPECT_EQ(global_last_voting_reminder_time, global_uuid_create_time);
 }
 
+namespace {
+
+// Swaps the three application fonts for test fonts, and back.
+struct test_fonts {
+    voro_font* saved[3];
+    int saved_size;
+    voro_font text{10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
+    voro_font small{8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
+    voro_font large{10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
+
+    test_fonts() {
+        saved[0] = global_font;
+        saved[1] = global_button_small_font;
+        saved[2] = global_button_large_font;
+        saved_size = global_font_size;
+        global_font = &text;
+        global_button_small_font = &small;
+        global_button_large_font = &large;
+    }
+    ~test_fonts() {
+        global_font = saved[0];
+        global_button_small_font = saved[1];
+        global_button_large_font = saved[2];
+        global_font_size = saved_size;
+    }
+};
+
+}  // namespace
+
+TEST_F(Preferences, ApplyFontTakesAcceptedDescriptionsAndOtherwiseOnlySizes) {
+    test_fonts fonts;
+    tvconfig* c = start_with_record();
+    EXPECT_EQ(c->font, fonts.text.GetNativeFontInfoDesc());
+    EXPECT_EQ(c->button_font_size, 8);
+
+    c->font = "Serif Bold 7";
+    c->font_size = 14;
+    c->button_font = "";
+    c->button_font_size = 9;
+    TvConfig::apply_font();
+    EXPECT_EQ(global_font_size, 14);
+    EXPECT_EQ(fonts.text.GetPointSize(), 14);
+    EXPECT_EQ(fonts.text.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(fonts.small.GetPointSize(), 9);
+    EXPECT_EQ(fonts.large.GetPointSize(), 11);
+    EXPECT_EQ(fonts.small.GetWeight(), wxFONTWEIGHT_NORMAL);
+
+    TvConfig::SetFont(&fonts.text);
+    EXPECT_EQ(TvConfig::GetFontName(), fonts.text.GetNativeFontInfoDesc());
+    EXPECT_EQ(TvConfig::GetFontSize(), 14);
+}
+
 TEST_F(Preferences, ApplyFontWithoutFontsOnlySetsTheSize) {
-    ASSERT_EQ(global_font, nullptr);
-    int saved = global_font_size;
+    voro_font* saved = global_font;
+    int saved_size = global_font_size;
+    global_font = nullptr;
     tvconfig* c = start_with_record();
     c->font_size = 14;
     TvConfig::apply_font();
     EXPECT_EQ(global_font_size, 14);
-    global_font_size = saved;
+    global_font = saved;
+    global_font_size = saved_size;
 }
