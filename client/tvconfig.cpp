@@ -33,6 +33,67 @@ int global_last_voting_reminder_time = 0;
 TvConfig* TvConfig::instance = nullptr;
 
 // ---------------------------------------------------------------------------
+// The settings of a record, in the order of its file
+
+namespace {
+
+enum bound_kind { BOUND_NONE, BOUND_SWITCH, BOUND_RANGE, BOUND_CLAMP };
+
+struct field_row {
+    const char* key;
+    wxString tvconfig::*text;
+    int tvconfig::*number;
+    bound_kind bound;
+    int low, high, fallback;
+};
+
+// File order. Out of range: BOUND_RANGE takes the fallback, BOUND_CLAMP the
+// nearer end, BOUND_SWITCH keeps the lowest bit.
+const field_row FIELDS[] = {
+    {"name", &tvconfig::name, nullptr, BOUND_NONE, 0, 0, 0},
+    {"font", &tvconfig::font, nullptr, BOUND_NONE, 0, 0, 0},
+    {"font_size", nullptr, &tvconfig::font_size, BOUND_RANGE, 2, 150, 10},
+    {"button_font", &tvconfig::button_font, nullptr, BOUND_NONE, 0, 0, 0},
+    {"button_font_size", nullptr, &tvconfig::button_font_size, BOUND_RANGE, 2, 150, 10},
+    {"keypad_walking", nullptr, &tvconfig::keypad_walking, BOUND_SWITCH, 0, 1, 0},
+    {"url_hotlinking", nullptr, &tvconfig::url_hotlinking, BOUND_SWITCH, 0, 1, 0},
+    {"compact_mode", nullptr, &tvconfig::compact_mode, BOUND_SWITCH, 0, 1, 0},
+    {"local_echo", nullptr, &tvconfig::local_echo, BOUND_SWITCH, 0, 1, 0},
+    {"cmd_separator", nullptr, &tvconfig::cmd_separator, BOUND_SWITCH, 0, 1, 0},
+    {"cmd_pushthrough", nullptr, &tvconfig::cmd_pushthrough, BOUND_SWITCH, 0, 1, 0},
+    {"hint_button_enable", nullptr, &tvconfig::hint_button_enable, BOUND_SWITCH, 0, 1, 0},
+    {"direction_button_enable", nullptr, &tvconfig::direction_button_enable, BOUND_SWITCH, 0, 1, 0},
+    {"fkey_button_display", nullptr, &tvconfig::fkey_button_display, BOUND_SWITCH, 0, 1, 0},
+    {"button_tooltips", nullptr, &tvconfig::button_tooltips, BOUND_SWITCH, 0, 1, 0},
+    {"status_bar", nullptr, &tvconfig::status_bar, BOUND_SWITCH, 0, 1, 0},
+    {"sky_bar", nullptr, &tvconfig::sky_bar, BOUND_SWITCH, 0, 1, 0},
+    {"exp_display", nullptr, &tvconfig::exp_display, BOUND_SWITCH, 0, 1, 0},
+    {"hpbar_enable", nullptr, &tvconfig::hpbar_enable, BOUND_SWITCH, 0, 1, 0},
+    {"hp_display", nullptr, &tvconfig::hp_display, BOUND_SWITCH, 0, 1, 0},
+    {"enemy_hpbar_enable", nullptr, &tvconfig::enemy_hpbar_enable, BOUND_SWITCH, 0, 1, 0},
+    {"enemy_hp_display", nullptr, &tvconfig::enemy_hp_display, BOUND_SWITCH, 0, 1, 0},
+    {"group_status_display", nullptr, &tvconfig::group_status_display, BOUND_RANGE, 0, 2, 0},
+    {"popup_display", nullptr, &tvconfig::popup_display, BOUND_SWITCH, 0, 1, 0},
+    {"locking_scrollback_enable", nullptr, &tvconfig::locking_scrollback_enable, BOUND_SWITCH, 0, 1, 0},
+    {"mw_scrollbar_enable", nullptr, &tvconfig::mw_scrollbar_enable, BOUND_SWITCH, 0, 1, 0},
+    {"current_layout", nullptr, &tvconfig::current_layout, BOUND_CLAMP, 0, 2, 0},
+    {"current_theme", nullptr, &tvconfig::current_theme, BOUND_NONE, 0, 0, 0},
+    {"current_background_theme", nullptr, &tvconfig::current_background_theme, BOUND_NONE, 0, 0, 0},
+    {"font_colors_setting", nullptr, &tvconfig::font_colors_setting, BOUND_RANGE, 0, 3, 0},
+    {"theme_bg_setting", nullptr, &tvconfig::theme_bg_setting, BOUND_RANGE, 0, 4, 3},
+    {"automap_docked", nullptr, &tvconfig::automap_docked, BOUND_SWITCH, 0, 1, 0},
+    {"automap_display", nullptr, &tvconfig::automap_display, BOUND_SWITCH, 0, 1, 0},
+    {"automap_size", nullptr, &tvconfig::automap_size, BOUND_RANGE, 1, 400, 11},
+    {"input_height", nullptr, &tvconfig::input_height, BOUND_RANGE, 24, 800, 48},
+    {"channel_window_enable", nullptr, &tvconfig::channel_window_enable, BOUND_SWITCH, 0, 1, 0},
+    {"channel_window_height", nullptr, &tvconfig::channel_window_height, BOUND_RANGE, 10, 80, 25},
+    {"channel_window_dupe", nullptr, &tvconfig::channel_window_dupe, BOUND_SWITCH, 0, 1, 0},
+    {"colorflash_enable", nullptr, &tvconfig::colorflash_enable, BOUND_SWITCH, 0, 1, 0},
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // One record
 
 tvconfig::tvconfig()
@@ -103,54 +164,15 @@ void tvconfig::append_popup(const popup_data& data) {
 tvconfig& tvconfig::operator=(const tvconfig& other) {
     if (this == &other)
         return *this;
-    popup_data_node* list = popup_list;
-    popup_list = nullptr;
-    name = other.name;
-    font = other.font;
-    font_size = other.font_size;
-    button_font = other.button_font;
-    button_font_size = other.button_font_size;
-    keypad_walking = other.keypad_walking;
-    url_hotlinking = other.url_hotlinking;
-    compact_mode = other.compact_mode;
-    cmd_pushthrough = other.cmd_pushthrough;
-    local_echo = other.local_echo;
-    cmd_separator = other.cmd_separator;
-    button_tooltips = other.button_tooltips;
-    direction_button_enable = other.direction_button_enable;
-    hint_button_enable = other.hint_button_enable;
-    fkey_button_display = other.fkey_button_display;
-    status_bar = other.status_bar;
-    sky_bar = other.sky_bar;
-    exp_display = other.exp_display;
-    hp_display = other.hp_display;
-    hpbar_enable = other.hpbar_enable;
-    enemy_hp_display = other.enemy_hp_display;
-    enemy_hpbar_enable = other.enemy_hpbar_enable;
-    popup_display = other.popup_display;
-    mw_scrollbar_enable = other.mw_scrollbar_enable;
-    locking_scrollback_enable = other.locking_scrollback_enable;
-    group_status_display = other.group_status_display;
-    current_layout = other.current_layout;
-    current_theme = other.current_theme;
-    current_background_theme = other.current_background_theme;
-    font_colors_setting = other.font_colors_setting;
-    theme_bg_setting = other.theme_bg_setting;
-    automap_docked = other.automap_docked;
-    automap_display = other.automap_display;
-    automap_size = other.automap_size;
-    input_height = other.input_height;
-    channel_window_enable = other.channel_window_enable;
-    channel_window_height = other.channel_window_height;
-    channel_window_dupe = other.channel_window_dupe;
-    colorflash_enable = other.colorflash_enable;
+    for (const field_row& row : FIELDS) {
+        if (row.text)
+            this->*row.text = other.*row.text;
+        else
+            this->*row.number = other.*row.number;
+    }
+    free_popup_list();
     for (const popup_data_node* n = other.popup_list; n; n = n->next)
         append_popup(n->data);
-    while (list) {
-        popup_data_node* next = list->next;
-        delete list;
-        list = next;
-    }
     return *this;
 }
 
@@ -927,60 +949,6 @@ struct replacement_file {
 
 // ---------------------------------------------------------------------------
 // Files: the fields of a character record
-
-enum bound_kind { BOUND_NONE, BOUND_SWITCH, BOUND_RANGE, BOUND_CLAMP };
-
-struct field_row {
-    const char* key;
-    wxString tvconfig::*text;
-    int tvconfig::*number;
-    bound_kind bound;
-    int low, high, fallback;
-};
-
-// File order. Out of range: BOUND_RANGE takes the fallback, BOUND_CLAMP the
-// nearer end, BOUND_SWITCH keeps the lowest bit.
-const field_row FIELDS[] = {
-    {"name", &tvconfig::name, nullptr, BOUND_NONE, 0, 0, 0},
-    {"font", &tvconfig::font, nullptr, BOUND_NONE, 0, 0, 0},
-    {"font_size", nullptr, &tvconfig::font_size, BOUND_RANGE, 2, 150, 10},
-    {"button_font", &tvconfig::button_font, nullptr, BOUND_NONE, 0, 0, 0},
-    {"button_font_size", nullptr, &tvconfig::button_font_size, BOUND_RANGE, 2, 150, 10},
-    {"keypad_walking", nullptr, &tvconfig::keypad_walking, BOUND_SWITCH, 0, 1, 0},
-    {"url_hotlinking", nullptr, &tvconfig::url_hotlinking, BOUND_SWITCH, 0, 1, 0},
-    {"compact_mode", nullptr, &tvconfig::compact_mode, BOUND_SWITCH, 0, 1, 0},
-    {"local_echo", nullptr, &tvconfig::local_echo, BOUND_SWITCH, 0, 1, 0},
-    {"cmd_separator", nullptr, &tvconfig::cmd_separator, BOUND_SWITCH, 0, 1, 0},
-    {"cmd_pushthrough", nullptr, &tvconfig::cmd_pushthrough, BOUND_SWITCH, 0, 1, 0},
-    {"hint_button_enable", nullptr, &tvconfig::hint_button_enable, BOUND_SWITCH, 0, 1, 0},
-    {"direction_button_enable", nullptr, &tvconfig::direction_button_enable, BOUND_SWITCH, 0, 1, 0},
-    {"fkey_button_display", nullptr, &tvconfig::fkey_button_display, BOUND_SWITCH, 0, 1, 0},
-    {"button_tooltips", nullptr, &tvconfig::button_tooltips, BOUND_SWITCH, 0, 1, 0},
-    {"status_bar", nullptr, &tvconfig::status_bar, BOUND_SWITCH, 0, 1, 0},
-    {"sky_bar", nullptr, &tvconfig::sky_bar, BOUND_SWITCH, 0, 1, 0},
-    {"exp_display", nullptr, &tvconfig::exp_display, BOUND_SWITCH, 0, 1, 0},
-    {"hpbar_enable", nullptr, &tvconfig::hpbar_enable, BOUND_SWITCH, 0, 1, 0},
-    {"hp_display", nullptr, &tvconfig::hp_display, BOUND_SWITCH, 0, 1, 0},
-    {"enemy_hpbar_enable", nullptr, &tvconfig::enemy_hpbar_enable, BOUND_SWITCH, 0, 1, 0},
-    {"enemy_hp_display", nullptr, &tvconfig::enemy_hp_display, BOUND_SWITCH, 0, 1, 0},
-    {"group_status_display", nullptr, &tvconfig::group_status_display, BOUND_RANGE, 0, 2, 0},
-    {"popup_display", nullptr, &tvconfig::popup_display, BOUND_SWITCH, 0, 1, 0},
-    {"locking_scrollback_enable", nullptr, &tvconfig::locking_scrollback_enable, BOUND_SWITCH, 0, 1, 0},
-    {"mw_scrollbar_enable", nullptr, &tvconfig::mw_scrollbar_enable, BOUND_SWITCH, 0, 1, 0},
-    {"current_layout", nullptr, &tvconfig::current_layout, BOUND_CLAMP, 0, 2, 0},
-    {"current_theme", nullptr, &tvconfig::current_theme, BOUND_NONE, 0, 0, 0},
-    {"current_background_theme", nullptr, &tvconfig::current_background_theme, BOUND_NONE, 0, 0, 0},
-    {"font_colors_setting", nullptr, &tvconfig::font_colors_setting, BOUND_RANGE, 0, 3, 0},
-    {"theme_bg_setting", nullptr, &tvconfig::theme_bg_setting, BOUND_RANGE, 0, 4, 3},
-    {"automap_docked", nullptr, &tvconfig::automap_docked, BOUND_SWITCH, 0, 1, 0},
-    {"automap_display", nullptr, &tvconfig::automap_display, BOUND_SWITCH, 0, 1, 0},
-    {"automap_size", nullptr, &tvconfig::automap_size, BOUND_RANGE, 1, 400, 11},
-    {"input_height", nullptr, &tvconfig::input_height, BOUND_RANGE, 24, 800, 48},
-    {"channel_window_enable", nullptr, &tvconfig::channel_window_enable, BOUND_SWITCH, 0, 1, 0},
-    {"channel_window_height", nullptr, &tvconfig::channel_window_height, BOUND_RANGE, 10, 80, 25},
-    {"channel_window_dupe", nullptr, &tvconfig::channel_window_dupe, BOUND_SWITCH, 0, 1, 0},
-    {"colorflash_enable", nullptr, &tvconfig::colorflash_enable, BOUND_SWITCH, 0, 1, 0},
-};
 
 // Older keys, still read: a value sets the field to on_value when it is not
 // 0, else to off_value (-1: the field keeps its value).

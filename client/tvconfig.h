@@ -26,7 +26,9 @@ struct popup_data_node {
     popup_data_node* next;
 };
 
-// One character's settings. The field names are the keys of its file.
+// One character's settings. The field names are the keys of its file; the
+// field table in tvconfig.cpp lists every setting for copying, loading,
+// bounding and saving.
 class tvconfig {
 public:
     tvconfig();

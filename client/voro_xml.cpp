@@ -12,7 +12,8 @@ const char* const BOGUS_ENDING_TAG = "_BOGUS_ENDING_TAG_";
 const char* const NULL_STRING_TEXT = "_UNCONVERTABLE_WXWRITABLECHARBUFFER_NULL_STRING_";
 
 voro_xml_tag* push_tag(voro_xml_tag* stack, const char* name) {
-    return new voro_xml_tag{copy_string(name, voro_xml_tag::NAME_LIMIT), stack};
+    int length = int(strnlen(name, voro_xml_tag::NAME_LIMIT));
+    return new voro_xml_tag{copy_string(name, length), stack};
 }
 
 // Pops the top entry; returns the new top. An empty stack stays empty.

@@ -355,18 +355,61 @@ TEST_F(ConfigFiles, LoginReadsTheCharacterFileOnlyWhenNeeded) {
     put("morvane.cfg", system_file("<curr_config>Alda</curr_config>"));
     put("Alda.cfg", character_file("<name>Alda</name><input_height>70</input_height>"));
     put("Brom.cfg", character_file("<name>Brom</name><input_height>90</input_height>"));
-    put("Empty.cfg", "");
     load_system_config();
     EXPECT_EQ(TvConfig::GetInputHeight(), 70);
     EXPECT_EQ(TvConfig::get("Brom"), nullptr);
     TvConfig::UseConfig("Brom");
     EXPECT_EQ(TvConfig::GetInputHeight(), 90);
+}
 
-    // A file without the character's record counts as no file: the copy
-    // rule applies instead of leaving the player without preferences.
-    TvConfig::UseConfig("Empty");
-    EXPECT_EQ(TvConfig::GetName(), "Empty");
-    EXPECT_EQ(TvConfig::GetInputHeight(), 90);
+TEST_F(ConfigFiles, CharacterFileWithoutItsRecordDoesNotLeaveThePlayerWithoutPreferences) {
+    put("Empty.cfg", "");
+    put("Other.cfg", character_file("<name>Someone</name>"));
+    load_system_config();
+    TvConfig::UseConfig("Alda");
+    TvConfig::SetInputHeight(90);
+    for (const char* name : {"Empty", "Other"}) {
+        TvConfig::UseConfig(name);
+        ASSERT_NE(TvConfig::Instance()->current, nullptr) << name;
+        EXPECT_EQ(TvConfig::GetName(), name);
+        EXPECT_EQ(TvConfig::GetInputHeight(), 90) << name;
+    }
+}
+
+TEST_F(ConfigFiles, PopupGeometryBeyondAnyScreenMeansNoneSaved) {
+    put("morvane.cfg", system_file("<curr_config>Bob</curr_config>"));
+    put("Bob.cfg", character_file(
+                       "<name>Bob</name><popup_window_list>"
+                       "<single_popup_window><name>huge</name><x>1000000000</x><y>5</y><width>2000000000</width>"
+                       "<height>100</height></single_popup_window>"
+                       "<single_popup_window><name>fine</name><x>-40</x><y>5</y><width>640</width>"
+                       "<height>480</height><junk><a>1</a></junk></single_popup_window>"
+                       "<other_list_item><name>ignored</name></other_list_item>"
+                       "<single_popup_window><name>" + std::string(300, 'n') + "</name><x>1</x>"
+                       "</single_popup_window>"
+                       "</popup_window_list></single_config>"));
+    load_system_config();
+    popup_data huge = TvConfig::GetPopupData("huge");
+    EXPECT_EQ(huge.x, 0);
+    EXPECT_EQ(huge.y, 0);
+    EXPECT_EQ(huge.width, 0);
+    EXPECT_EQ(huge.height, 0);
+    popup_data fine = TvConfig::GetPopupData("fine");
+    EXPECT_EQ(fine.x, -40);
+    EXPECT_EQ(fine.width, 640);
+    EXPECT_EQ(fine.height, 480);
+    EXPECT_EQ(TvConfig::GetPopupData("ignored").x, 0);
+    EXPECT_EQ(TvConfig::GetPopupData(std::string(99, 'n').c_str()).x, 1);
+}
+
+TEST_F(ConfigFiles, OverlongNamesNeverBecomeAnotherFile) {
+    load_system_config();
+    TvConfig::UseConfig("Alda");
+    TvConfig::UseConfig(std::string(300, 'b'));   // too long for one file name
+    TvConfig::UseConfig(std::string(7999, 'c'));  // too long for a path
+    TvConfig::UseConfig("Brom");
+    save_system_config();
+    EXPECT_EQ(listing(dir), "Alda.cfg Brom.cfg morvane.cfg ");
 }
 
 TEST_F(ConfigFiles, ServerSettingsAreBoundedAndWrittenBackOnlyWhenPresent) {

@@ -202,6 +202,22 @@ TEST(XmlReader, NullOrEmptyTargetsReadNothing) {
     no_file.skip_data();
 }
 
+TEST(XmlReader, DeeplyNestedFileIsSkippedWithLittleMemory) {
+    const int levels = 100000;
+    std::string text = "<top><deep>";
+    for (int i = 0; i < levels; i++)
+        text += "<a>";
+    for (int i = 0; i < levels; i++)
+        text += "</a>";
+    text += "</deep><after>1</after></top>";
+    FILE* f = stream_of(text);
+    voro_xml_reader reader(f);
+    walker w{reader, {"after"}, {"top"}, {}};
+    w.walk();
+    EXPECT_EQ(joined(w.seen), "+top ?deep after=1 -top");
+    fclose(f);
+}
+
 TEST(XmlReader, EmptyElementTagIsPushedAndNeverPopped) {
     FILE* f = stream_of("<a/><b>1</b>");
     voro_xml_reader reader(f);
