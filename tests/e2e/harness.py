@@ -138,10 +138,19 @@ class Image:
             return None
         return min(xs), ys[0], max(xs) - min(xs) + 1, ys[-1] - ys[0] + 1
 
+    def count_near(self, color, tolerance=4, box=None):
+        """Pixels within `tolerance` of this colour in every channel: glyph
+        cores are blended from coverage and may miss the exact value by a
+        step."""
+        target = bytes.fromhex(color)
+        return sum(n for key, n in self.colors(box).items()
+                   if all(abs(a - b) <= tolerance for a, b in zip(bytes.fromhex(key), target)))
+
     def find_frame(self, outer, inner, min_length=100):
         """The largest rectangle drawn as a 1-pixel line of `outer` with a
-        line of `inner` just inside it (the output area's frame). Returns
-        (x, y, w, h) of the outer line, or None."""
+        line of `inner` just inside it (the output area's frame). Its size
+        comes from the inner line, since the outer colour may run on into a
+        neighbour's border. Returns (x, y, w, h) of the outer line, or None."""
         o, i = bytes.fromhex(outer), bytes.fromhex(inner)
         run = o * min_length
         stride = self.width * 3
@@ -156,11 +165,12 @@ class Image:
                 end = at + len(run)
                 while row[end:end + 3] == o:
                     end += 3
-                x, length = at // 3, (end - at) // 3
-                if self._at(x + 1, y + 1) == i:
-                    h = self._run_down(x, y, o)
-                    if h >= min_length // 2 and (not best or length * h > best[2] * best[3]):
-                        best = (x, y, length, h)
+                x = at // 3
+                if self._at(x + 1, y + 1) == i and self._at(x, y + 1) == o:
+                    w = self._run(x + 1, y + 1, 1, 0, i) + 2
+                    h = self._run(x + 1, y + 1, 0, 1, i) + 2
+                    if h >= min_length // 2 and (not best or w * h > best[2] * best[3]):
+                        best = (x, y, w, h)
                 at = row.find(run, end)
         return best
 
@@ -170,11 +180,12 @@ class Image:
         k = (y * self.width + x) * 3
         return self.data[k:k + 3]
 
-    def _run_down(self, x, y, color):
-        h = 0
-        while y + h < self.height and self._at(x, y + h) == color:
-            h += 1
-        return h
+    def _run(self, x, y, dx, dy, color):
+        """Length of the line of `color` from (x, y) in direction (dx, dy)."""
+        n = 0
+        while self._at(x + n * dx, y + n * dy) == color:
+            n += 1
+        return n
 
     def save_png(self, path):
         raw = b"".join(b"\0" + self.data[r * self.width * 3:(r + 1) * self.width * 3]
@@ -411,6 +422,22 @@ class Harness:
             raise TestFailure("no window titled %s appeared" % WINDOW_TITLE)
         self.window = ids[0]
         return self.window
+
+    def wait_window_gone(self, timeout):
+        """Seconds until the client's window is no longer shown (or the
+        client has ended), or None after timeout."""
+        started = time.monotonic()
+        while time.monotonic() - started < timeout:
+            if not self.client_alive():
+                break
+            r = self.xdotool("search", "--onlyvisible", "--pid", self.client.pid,
+                             "--name", "^" + WINDOW_TITLE)
+            if not r.stdout.strip():
+                break
+            time.sleep(0.02)
+        else:
+            return None
+        return time.monotonic() - started
 
     def window_geometry(self):
         """(x, y, width, height) of the main window on the screen."""

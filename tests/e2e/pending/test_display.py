@@ -48,7 +48,7 @@ def test(h):
     h.require(box, "cannot find the output area")
     h.check(shot.find_frame(*SCROLLBACK) is None, "the frame is red before any scrolling")
     for color in (BRIGHT_RED, WHITE):
-        n = shot.count(color, box)
+        n = shot.count_near(color, box=box)
         h.check(n >= MIN_PIXELS, "only %d pixels of %s in the output area (%s)" % (n, color, shot.path))
 
     x, y, w, hgt = box

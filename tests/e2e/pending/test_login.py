@@ -81,12 +81,14 @@ def test(h):
     h.check(h.wait_record("^tvping$", PING_WITHIN, index + 1) is not None,
             "no tvping within %d s of the login" % PING_WITHIN)
 
-    h.send_line("//quit")
-    started = time.monotonic()
+    # The window goes at once; the process may take longer to exit while
+    # LeakSanitizer scans the heap.
+    h.type_text("//quit")
+    h.key("Return")
+    took = h.wait_window_gone(QUIT_WITHIN)
+    h.check(took is not None, "the window is still shown %g s after //quit" % QUIT_WITHIN)
     status = h.wait_client_exit(10)
-    took = time.monotonic() - started
     h.check(status == 0, "//quit: the client exit status is %s" % status)
-    h.check(took <= QUIT_WITHIN, "//quit took %.2f s to end the client" % took)
     h.check(not any(line.startswith("//quit") for line in h.record()),
             "//quit was sent to the server")
     h.check_no_sanitizer_report()
