@@ -174,19 +174,21 @@ voro_bitmap::voro_bitmap(const wxImage& image) {
 
 voro_bitmap::voro_bitmap(const voro_bitmap& other) {
     allocate(other.width, other.height);
-    if (pixels && other.pixels)
+    if (pixels && other.pixels && width == other.width && height == other.height)
         memcpy(pixels, other.pixels, size_t(stride) * height * sizeof(uint32_t));
+    granted = granted && other.granted;
 }
 
 voro_bitmap& voro_bitmap::operator=(const voro_bitmap& other) {
     if (this == &other)
         return *this;
-    if (!pixels || width != other.width || height != other.height) {
+    if (!granted || width != other.width || height != other.height) {
         release();
         allocate(other.width, other.height);
     }
-    if (pixels && other.pixels)
+    if (pixels && other.pixels && width == other.width && height == other.height)
         memcpy(pixels, other.pixels, size_t(stride) * height * sizeof(uint32_t));
+    granted = granted && other.granted;
     return *this;
 }
 
@@ -195,9 +197,14 @@ voro_bitmap::~voro_bitmap() { release(); }
 void voro_bitmap::allocate(int w, int h) {
     width = std::max(w, 1);
     height = std::max(h, 1);
-    stride = width;  // 4 * width bytes is a valid cairo stride for 32-bit pixels
-    long long count = (long long)stride * height;
+    long long count = (long long)width * height;
     pixels = count > MAX_PIXELS ? nullptr : new (std::nothrow) uint32_t[size_t(count)]();
+    granted = pixels != nullptr;
+    if (!granted) {
+        width = height = 1;
+        pixels = new (std::nothrow) uint32_t[1]();
+    }
+    stride = width;  // 4 * width bytes is a valid cairo stride for 32-bit pixels
 }
 
 void voro_bitmap::release() {

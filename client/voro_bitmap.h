@@ -27,7 +27,9 @@ public:
 
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
-    bool IsOk() const { return pixels != nullptr; }
+    // False when the requested size could not be had; such a canvas is a
+    // single black pixel, so callers that clip against its size stay safe.
+    bool IsOk() const { return granted; }
 
     // Raw access for drawing code that has already clipped: row y, 0 <= y < height.
     uint32_t* row(int y) { return pixels + static_cast<long>(y) * stride; }
@@ -102,6 +104,7 @@ private:
     int height = 0;
     int stride = 0;
     uint32_t* pixels = nullptr;
+    bool granted = false;
 };
 
 #endif

@@ -177,19 +177,24 @@ TEST(Canvas, ImageRoundTripKeepsColourAndAlpha) {
     EXPECT_EQ(voro_bitmap(opaque).row(1)[1], 0xFF050607u);
 }
 
-TEST(Canvas, AbsurdSizeLeavesAnEmptyCanvasThatIgnoresDrawing) {
+TEST(Canvas, AbsurdSizeGivesOnePixelThatCallersCanStillDrawInto) {
     voro_bitmap huge(200000, 200000);
     EXPECT_FALSE(huge.IsOk());
+    EXPECT_EQ(huge.GetWidth(), 1);
+    EXPECT_EQ(huge.GetHeight(), 1);
     huge.Clear(INK);
-    huge.DrawFilledRectangle(0, 0, 10, 10, INK);
-    huge.DrawPixel(1, 1, INK);
-    huge.DrawLine(0, 0, 100, 100, INK);
-    huge.DrawFilledCircle(5, 5, 3, INK);
+    huge.DrawFilledRectangle(0, 0, 100000, 100000, FILL);
+    huge.DrawLine(0, 0, 100000, 100000, INK);
+    huge.DrawFilledCircle(5, 5, 3, FILL);
+    EXPECT_EQ(huge.row(0)[0], 0xFF000000u | INK.pixel_rgb());
     voro_bitmap copy(huge);
     EXPECT_FALSE(copy.IsOk());
-    voro_bitmap small(2, 2);
-    small.DrawBitmap(huge, 0, 0);
-    EXPECT_EQ(small.row(0)[0], 0u);
+    voro_bitmap fine(1, 1);
+    EXPECT_TRUE(fine.IsOk());
+    fine = huge;
+    EXPECT_FALSE(fine.IsOk());
+    fine = voro_bitmap(1, 1);
+    EXPECT_TRUE(fine.IsOk());
 }
 
 // ---- pixels and Clear ----

@@ -70,13 +70,26 @@ TEST_F(FontTest, GlobalFontsAreCreatedOnce) {
     EXPECT_EQ(global_button_small_font, small);
     EXPECT_EQ(global_button_large_font, large);
     EXPECT_EQ(text->rebuild_count(), rebuilds);
-    EXPECT_EQ(small->GetPointSize(), 7);
-    EXPECT_EQ(large->GetPointSize(), 10);
-    EXPECT_EQ(text->GetPointSize(), global_font_size);
-    EXPECT_TRUE(text->IsFixedWidth());
-    EXPECT_EQ(text->GetStyle(), wxFONTSTYLE_NORMAL);
-    EXPECT_EQ(text->GetWeight(), wxFONTWEIGHT_NORMAL);
-    EXPECT_FALSE(text->GetUnderlined());
+
+    // Other tests may have changed the shared fonts: check fresh ones.
+    global_font = global_button_small_font = global_button_large_font = nullptr;
+    int size = global_font_size;
+    global_font_size = 12;
+    create_global_fonts();
+    EXPECT_EQ(global_font->GetPointSize(), 12);
+    EXPECT_TRUE(global_font->IsFixedWidth());
+    EXPECT_EQ(global_button_small_font->GetPointSize(), 7);
+    EXPECT_EQ(global_button_large_font->GetPointSize(), 10);
+    for (voro_font* f : {global_font, global_button_small_font, global_button_large_font}) {
+        EXPECT_EQ(f->GetStyle(), wxFONTSTYLE_NORMAL);
+        EXPECT_EQ(f->GetWeight(), wxFONTWEIGHT_NORMAL);
+        EXPECT_FALSE(f->GetUnderlined());
+        delete f;
+    }
+    global_font_size = size;
+    global_font = text;
+    global_button_small_font = small;
+    global_button_large_font = large;
 }
 
 TEST_F(FontTest, PrintableSlotsHoldWhiteOnBlackGlyphs) {
