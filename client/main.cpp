@@ -1,6 +1,19 @@
 #include "main.h"
 
+#include <wx/display.h>
+#include <wx/socket.h>
+
 #include <cstring>
+#include <ctime>
+
+#include "random.h"
+#include "settings.h"
+#include "socket.h"
+#include "tvconfig.h"
+#include "voro_embedded_window.h"
+#include "voro_font.h"
+#include "voro_lineedit.h"
+#include "voro_main_window.h"
 
 voro_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
@@ -178,13 +191,134 @@ void voro_decoder::decode(const char* data, int length, voro_stream_sink& sink) 
     run.flush(sink);
 }
 
+
 // ---------------------------------------------------------------------------
-// Application and main window (being built up)
+// Tag names and payload helpers
+
+namespace {
+
+struct tag_name_entry {
+    const char* name;
+    voro_tag_kind kind;
+};
+
+// Tested in this order; the first match wins.
+const tag_name_entry TAG_TABLE[] = {
+    {"login", TAG_LOGIN},       {"map", TAG_MAP},
+    {"walkfail", TAG_WALKFAIL}, {"dirs", TAG_DIRS},
+    {"areaname", TAG_AREANAME}, {"combat", TAG_COMBAT},
+    {"ncombat", TAG_NCOMBAT},   {"uuid", TAG_UUID},
+    {"enemyhp", TAG_ENEMYHP},   {"group", TAG_GROUP},
+    {"xpp", TAG_XPP},           {"event", TAG_EVENT},
+    {"hp", TAG_HP},             {"sound", TAG_SOUND},
+    {"bclear", TAG_BCLEAR},     {"window_create", TAG_WINDOW_CREATE},
+    {"append", TAG_APPEND},     {"unappend", TAG_UNAPPEND},
+    {"chdiv", TAG_CHDIV},       {"chudiv", TAG_CHUDIV},
+    {"divert", TAG_DIVERT},     {"undivert", TAG_UNDIVERT},
+    {"config", TAG_CONFIG},     {"skystate", TAG_SKYSTATE},
+    {"icons", TAG_ICONS},
+};
+
+// A decimal number at the start of text, without overflow; 0 for none.
+int leading_number(const char* text) {
+    long value = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        value = value * 10 + (*text - '0');
+        if (value > 1000000)
+            return 1000000;
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+voro_tag_kind classify_tag(const char* name, int* button) {
+    if (!name)
+        return TAG_IGNORED;
+    for (const tag_name_entry& entry : TAG_TABLE) {
+        if (strcmp(name, entry.name) == 0)
+            return entry.kind;
+    }
+    if (strncmp(name, "votemenu", 8) == 0)
+        return TAG_VOTEMENU;
+    if (name[0] != 'b')
+        return TAG_IGNORED;
+    int number = 0;
+    voro_tag_kind kind = TAG_IGNORED;
+    if (name[1] == 'f' && (number = leading_number(name + 2)) > 0)
+        kind = TAG_FKEY_BUTTON;
+    else if ((number = leading_number(name + 1)) > 0)
+        kind = TAG_HINT_BUTTON;
+    if (kind != TAG_IGNORED && button)
+        *button = number;
+    return kind;
+}
+
+int decode_exit_mask(const char* word) {
+    if (!word || !word[0] || word[1] == 0 || word[1] == ' ' || word[1] == '\t' ||
+        word[1] == '\n')
+        return -1;
+    // Each letter carries five bits; anything outside 'A'..'A'+31 is cut to
+    // those five bits instead of spilling into the others.
+    unsigned high = static_cast<unsigned>(static_cast<unsigned char>(word[0]) - 'A') & 31u;
+    unsigned low = static_cast<unsigned>(static_cast<unsigned char>(word[1]) - 'A') & 31u;
+    return static_cast<int>((high << 5) | low);
+}
+
+void build_settings_report(Buffer& line) {
+    auto flag = [](int on) { return on ? '1' : '0'; };
+    auto choice = [](int value, int max) { return (value >= 1 && value <= max) ? char('0' + value) : '0'; };
+    int colors = TvConfig::GetFontColors();
+    const char fields[] = {
+        flag(TvConfig::GetSystemAudio()),
+        flag(TvConfig::GetCommandSeparator()),
+        flag(TvConfig::GetDirectionButton()),
+        flag(TvConfig::GetHintButton()),
+        flag(TvConfig::GetFkeyButton()),
+        flag(TvConfig::GetStatusBar()),
+        flag(TvConfig::GetSkyBar()),
+        flag(TvConfig::GetExpDisplay()),
+        flag(TvConfig::GetHpbarEnable()),
+        flag(TvConfig::GetEnemyHpbarEnable()),
+        flag(TvConfig::GetPopupDisplay()),
+        choice(TvConfig::GetGroupStatus(), 2),
+        choice(TvConfig::GetLayout(), 2),
+        flag(TvConfig::GetAutomapEnable()),
+        flag(TvConfig::GetAutomapDocked()),
+        flag(TvConfig::GetChannelWindow()),
+        flag(TvConfig::GetChannelDupe()),
+        flag(TvConfig::GetColorFlash()),
+        (colors >= 0 && colors <= 3) ? char('0' + colors) : '9',
+        flag(global_voting_reminder_enable),
+        0,
+    };
+    char numbers[48];
+    snprintf(numbers, sizeof(numbers), " %2d %2d %2d", TvConfig::GetButtonTheme(),
+             TvConfig::GetBackgroundColor(), TvConfig::GetBackgroundStyle());
+    line.clear();
+    line.append("tvlstatus ");
+    line.append(fields);
+    line.append(numbers);
+}
+
+// ---------------------------------------------------------------------------
+// Application start-up
 
 bool voro_app::OnInit() {
+    xrand_initialize();
+    wxSocketBase::Initialize();
+    wxImage::AddHandler(new wxPNGHandler);
+    create_global_fonts();
+    load_system_config();
+
     voro_mw* frame = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
     frame->Show(true);
     SetTopWindow(frame);
+
+    int display = wxDisplay::GetFromWindow(frame);
+    wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    global_display_xsize = area.GetWidth() > 0 ? area.GetWidth() : 640;
+    global_display_ysize = area.GetHeight() > 0 ? area.GetHeight() : 480;
     return true;
 }
 
@@ -192,18 +326,885 @@ voro_frame::voro_frame(wxWindow* parent, int id, const wxString& title, const wx
                        const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, title), debug_name("voro frame " + title) {}
 
+// ---------------------------------------------------------------------------
+// Main window construction
+
+enum { POLL_TIMER_ID = 12464, PING_TIMER_ID = 12465, SAVE_TIMER_ID = 12466 };
+const int POLL_INTERVAL_MS = 20;
+const int PING_INTERVAL_MS = 15000;
+const int SAVE_INTERVAL_MS = 300000;
+
 wxBEGIN_EVENT_TABLE(voro_mw, voro_frame)
+    EVT_TIMER(POLL_TIMER_ID, voro_mw::OnTimer)
+    EVT_TIMER(PING_TIMER_ID, voro_mw::PingTimer)
+    EVT_TIMER(SAVE_TIMER_ID, voro_mw::SaveTimer)
+    EVT_SIZE(voro_mw::OnResize)
+    EVT_SET_FOCUS(voro_mw::OnFocusGot)
+    EVT_CLOSE(voro_mw::OnClose)
+    EVT_PAINT(voro_mw::repaint_handler)
+    EVT_ERASE_BACKGROUND(voro_mw::discard_erase_event_handler)
+    EVT_MOUSE_EVENTS(voro_mw::mouse_event_handler)
 wxEND_EVENT_TABLE()
 
 voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
-    : voro_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN) {
+    : voro_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      poll_timer(this, POLL_TIMER_ID),
+      ping_timer(this, PING_TIMER_ID),
+      save_timer(this, SAVE_TIMER_ID) {
+    ping_watch.Start();
+    delayed_text.clear();
+    config_changed = 0;
     main_window = this;
+    logged_in = 0;
+    saved_scroll_position = 0;
+    group_display = nullptr;
+    status_display = nullptr;
+    status_bar = nullptr;
+    popup_manager = nullptr;
+    automap_display = nullptr;
+    fkey_manager = nullptr;
+    direction_buttons = nullptr;
+    hint_buttons = nullptr;
+    channel_window = nullptr;
+    quit_warning = nullptr;
+    disconnect_warning = nullptr;
+    login_time = 0;
+    last_command_time = 0;
+    menu_bar = nullptr;
+    force_trigger_counter = 0;
+    counter = 0;
+    last_exit_mask = -1;
+    last_ping_ms = -1;
+
+    input_window = new voro_input_window(this, wxID_ANY, "main input window");
+    main_display = new voro_main_window(this, wxID_ANY, "");
+    output_display = main_display;
+
+    background_canvas = nullptr;
+    background_width = background_height = -1;
+    logo_x = logo_y = logo_width = logo_height = 0;
+    last_client_width = last_client_height = -1;
+    popup_menu_count = 0;
+    delayed_text_pending = 0;
+    channel_diverted = 0;
+
+    SetBackgroundColour(*wxBLACK);
+    input_window->line_edit.set_initial_font(global_font);
+    main_display->set_initial_font(global_font);
+    input_window->SetFocus();
+
+    set_automap_dock_state();
+    set_group_display_dock_state();
+    enable_automap();
+    enable_menu_items();
+    resize();
+    full_repaint();
+
+    mw_constructor_finished = 1;
+    poll_timer.Start(POLL_INTERVAL_MS);
+    ping_timer.Start(PING_INTERVAL_MS);
+    save_timer.Start(SAVE_INTERVAL_MS);
+
+    if (TvConfig::GetSystemAudio() && !start_audio()) {
+        TvConfig::SetSystemAudio(0);
+        set_menu_check("Enable Sounds", 0);
+    }
 }
 
-voro_mw::~voro_mw() {}
+voro_mw::~voro_mw() {
+    save_timer.Stop();
+    ping_timer.Stop();
+    poll_timer.Stop();
+    mw_constructor_finished = 0;
+    if (main_window == this)
+        main_window = nullptr;
+}
 
-void voro_mw::display_socket_data(const char*, int) {}
-void voro_mw::process_tagged_data(const char*, const char*, int) {}
-void voro_mw::enable_local_echo() {}
-void voro_mw::disable_local_echo() {}
+// ---------------------------------------------------------------------------
+// The poll tick, timers and shutdown
+
+void voro_mw::OnTimer(wxTimerEvent&) {
+    if (!mw_constructor_finished)
+        return;
+    socket_handler();
+    if (global_shutdown_flag == 1)
+        return;  // the window is being destroyed
+    voro_embedded_window::animation_update(POLL_INTERVAL_MS);
+    if (logged_in && config_changed)
+        send_config_update_to_server();
+    if (delayed_text_pending) {
+        display_set_default_colors();
+        main_display->write(delayed_text.c_str());
+        main_display->refresh();
+        delayed_text_pending = 0;
+        delayed_text.clear();
+    }
+    if (delayed_url_available) {
+        delayed_url_available = 0;
+        http_fork(delayed_url);
+    }
+    if (main_display->trigger_pending()) {
+        if (++force_trigger_counter > 2) {
+            main_display->force_trigger_line();
+            force_trigger_counter = 0;
+        }
+    } else {
+        force_trigger_counter = 0;
+    }
+    if (++counter > 100) {
+        counter = 0;
+        try_voting_reminder();
+    }
+}
+
+void voro_mw::socket_handler() {
+    static int startup = 1;
+    if (startup) {
+        startup = 0;
+        socket_startup();
+        socket_connect(nullptr);
+    }
+    if (global_socket_fd != -1) {
+        const char* message = poll_socket(global_socket_fd);
+        if (message)
+            socket_disconnect(message);
+        else
+            drain_socket();
+    }
+    if (global_shutdown_flag > 0) {
+        global_shutdown_flag--;
+        if (global_shutdown_flag == 1)
+            shutdown_now();
+    }
+}
+
+void voro_mw::drain_socket() {
+    char piece[SOCKET_PIECE_MAX];
+    int length;
+    while ((length = socket_read_data(global_socket_fd, piece, SOCKET_PIECE_MAX)) > 0)
+        process_socket_data(piece, length);
+}
+
+void voro_mw::system_shutdown_handler() { global_shutdown_flag = 5; }
+
+void voro_mw::shutdown_now() {
+    poll_timer.Stop();
+    save_all_settings();
+    Destroy();
+}
+
+void voro_mw::save_all_settings() {
+    // FIXME: the popup windows (closed first, keeping their positions) and
+    // the sound pack's version file join here when they exist.
+    save_system_config();
+}
+
+void voro_mw::OnClose(wxCloseEvent& event) {
+    if (global_shutdown_flag != 1 && event.CanVeto()) {
+        event.Veto();
+        verify_program_exit();
+        return;
+    }
+    poll_timer.Stop();
+    save_all_settings();
+    Destroy();
+}
+
+void voro_mw::PingTimer(wxTimerEvent&) { send_ping(); }
+
+void voro_mw::send_ping() {
+    if (!logged_in)
+        return;
+    socket_send_command(global_socket_fd, "tvping");
+    ping_watch.Start(0);
+}
+
+void voro_mw::SaveTimer(wxTimerEvent&) { save_all_settings(); }
+
+int voro_mw::verify_program_exit() {
+    // FIXME: while logged in, the "Logoff Warning" dialog asks first; until
+    // it exists the program ends as it does when not logged in.
+    system_shutdown_handler();
+    return 1;
+}
+
+// FIXME: the daily voting reminder arrives with the Vote menu.
+void voro_mw::try_voting_reminder() {}
+
+// ---------------------------------------------------------------------------
+// Connecting and disconnecting
+
+int voro_mw::socket_connect(const char* port) {
+    display_set_default_colors();
+    main_display->write("\n");
+    main_display->write("Connecting...\n");
+    int number = port ? (atoi(port) & 0xFFFF) : connect_port;
+    global_socket_fd = socket_open(connect_address, number);
+    if (global_socket_fd == -1)
+        socket_disconnect("Unable to connect to server.");
+    main_display->refresh();
+    input_window->line_edit.swap_history(1);
+    return global_socket_fd != -1;
+}
+
+void voro_mw::socket_disconnect(const char* message) {
+    socket_close(global_socket_fd);
+    socket_clear_all_queues();
+    global_socket_fd = -1;
+    input_window->line_edit.swap_history(0);
+    logged_in = 0;
+    SetTitle("Morvane");
+    enable_automap();
+
+    voro_main_window* d = main_display;
+    d->set_color(0, 0x37);
+    d->write("\n");
+    d->write("\n");
+    d->write(message ? message : "");
+    d->write("\n");
+    d->write("\n");
+    d->write("To open another session, type '");
+    d->set_color(1, 0x33);
+    d->write("connect");
+    d->set_color(0, 0x37);
+    d->write("'.\n");
+    d->write("To exit this program, type 'exit' or 'quit'.\n");
+    d->write("\n");
+    d->refresh();
+
+    resize();
+    full_repaint();
+}
+
+// ---------------------------------------------------------------------------
+// Server data
+
+void voro_mw::process_socket_data(const char* data, int length) {
+    clear_all_displays_changed_flag();
+    decoder.decode(data, length, *this);
+    update_all_displays_changed_flag();
+}
+
+void voro_mw::display_socket_data(const char* text, int length) {
+    if (!channel_diverted || !channel_window) {
+        output_display->display_socket_data(text, length);
+        return;
+    }
+    // FIXME: with the channel window, diverted text goes to its channel tab
+    // and to the main display only when that window is off or duplicates
+    // are wanted.
+    output_display->display_socket_data(text, length);
+}
+
+void voro_mw::clear_all_displays_changed_flag() { main_display->changed = 0; }
+
+void voro_mw::update_all_displays_changed_flag() {
+    if (main_display->changed)
+        main_display->refresh_text();
+}
+
 void voro_mw::ring_bell() { wxBell(); }
+
+void voro_mw::enable_local_echo() { input_window->line_edit.enable_echo(); }
+
+void voro_mw::disable_local_echo() {
+    // After a login the server cannot switch the echo off.
+    if (!logged_in)
+        input_window->line_edit.disable_echo();
+}
+
+// ---------------------------------------------------------------------------
+// Client text
+
+int voro_mw::delayed_write(const char* text) {
+    delayed_text.append(text ? text : "(null)");
+    delayed_text_pending = 1;
+    return 1;
+}
+
+void voro_mw::display_write(const char* text) { main_display->write(text); }
+
+void voro_mw::display_set_default_colors() {
+    main_display->enable_scrolling();
+    main_display->reset_colors();
+    main_display->write("\n");
+    decoder.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Forwarding helpers
+
+int voro_mw::scrolling_enabled() { return main_display->following; }
+void voro_mw::enable_scrolling() { main_display->enable_scrolling(); }
+void voro_mw::disable_scrolling() { main_display->disable_scrolling(); }
+
+void voro_mw::scroll_up() {
+    main_display->disable_scrolling();
+    main_display->scroll_up();
+}
+
+void voro_mw::scroll_down() {
+    main_display->disable_scrolling();
+    main_display->scroll_down();
+}
+
+void voro_mw::scroll_up(int n) {
+    main_display->disable_scrolling();
+    main_display->scroll_up(n);
+}
+
+void voro_mw::scroll_down(int n) {
+    main_display->disable_scrolling();
+    main_display->scroll_down(n);
+}
+
+int voro_mw::has_mouse_selection() { return main_display->textctrl.has_mouse_selection(); }
+void voro_mw::clear_mouse_selection() { main_display->textctrl.clear_mouse_selection(); }
+
+// FIXME: the channel window's forwarding comes with that window.
+int voro_mw::channel_window_scrolling_enabled() { return 1; }
+void voro_mw::set_channel_window_scrolling(int) {}
+void voro_mw::clear_channel_window_selection() {}
+
+void voro_mw::repaint_status_bar() {}
+
+void voro_mw::history_display() { input_window->line_edit.history_display(); }
+
+void voro_mw::toggle_popup_window(int) {
+    // FIXME: popup windows toggle here (only while logged in) once they exist.
+}
+
+// ---------------------------------------------------------------------------
+// Tag dispatcher
+
+void voro_mw::process_tagged_data(const char* name, const char* data, int length) {
+    (void)length;
+    int button = 0;
+    const char* payload = data ? data : "";
+    switch (classify_tag(name, &button)) {
+    case TAG_LOGIN:
+        tag_login(payload);
+        break;
+    case TAG_DIRS:
+        tag_dirs(payload);
+        break;
+    case TAG_UUID:
+        set_uuid(data);
+        break;
+    case TAG_ENEMYHP:
+        display_enemy_hp(payload);
+        break;
+    case TAG_NCOMBAT:
+        display_enemy_hp("");
+        break;
+    case TAG_GROUP:
+        display_group(payload);
+        break;
+    case TAG_XPP:
+        display_xp_percentages(payload);
+        break;
+    case TAG_EVENT:
+        tag_event(payload);
+        break;
+    case TAG_HP:
+        display_hp(payload);
+        break;
+    case TAG_APPEND:
+        tv_append(payload);
+        break;
+    case TAG_UNAPPEND:
+        tv_unappend();
+        break;
+    case TAG_CHDIV:
+        channel_divert(payload);
+        break;
+    case TAG_CHUDIV:
+        channel_undivert();
+        break;
+    case TAG_DIVERT:
+        tv_divert(payload);
+        break;
+    case TAG_UNDIVERT:
+        tv_undivert();
+        break;
+    case TAG_VOTEMENU:
+        rebuild_vote_menu();
+        break;
+    // FIXME: the receivers of these tags (automap, sound pack, hint and
+    // function key buttons, popup windows, the server's preference commands,
+    // the sky bar and status icons) take their payloads here as they arrive.
+    case TAG_MAP:
+    case TAG_WALKFAIL:
+    case TAG_AREANAME:
+    case TAG_COMBAT:
+    case TAG_SOUND:
+    case TAG_BCLEAR:
+    case TAG_WINDOW_CREATE:
+    case TAG_CONFIG:
+    case TAG_SKYSTATE:
+    case TAG_ICONS:
+    case TAG_HINT_BUTTON:
+    case TAG_FKEY_BUTTON:
+    case TAG_IGNORED:
+        break;
+    }
+}
+
+void voro_mw::tag_login(const char* payload) {
+    if (payload[0]) {
+        Buffer name;
+        name.copy_line(payload);
+        SetTitle(wxString("Morvane - Player ") + wxString::From8BitData(name.c_str()));
+        TvConfig::UseConfig(wxString::From8BitData(name.c_str()));
+    }
+    login_time = static_cast<int>(time(nullptr));
+    logged_in = 1;
+    input_window->line_edit.swap_history(2);
+    enable_automap();
+    update_status_panels();
+    input_window->line_edit.enable_echo();
+    resize();
+    full_repaint();
+    config_changed = 1;
+}
+
+void voro_mw::tag_dirs(const char* payload) {
+    // FIXME: "on"/"off" and the mask go to the direction buttons and the
+    // automap renderer's current exits once they exist.
+    int mask = decode_exit_mask(next_arg(payload));
+    last_exit_mask = mask >= 0 ? mask : last_exit_mask;
+}
+
+void voro_mw::tag_event(const char* payload) {
+    if (wordcmp(payload, "colorflash")) {
+        if (TvConfig::GetColorFlash()) {
+            const char* rest = next_arg(payload);
+            output_display->textctrl.parse_colorflash(rest ? rest : "");
+        }
+        return;
+    }
+    if (strcmp(payload, "tvpong") == 0) {
+        last_ping_ms = static_cast<int>(ping_watch.Time());
+        repaint_status_bar();
+    }
+}
+
+void voro_mw::display_hp(const char*) {}
+void voro_mw::display_enemy_hp(const char*) {}
+void voro_mw::display_xp_percentages(const char*) {}
+void voro_mw::display_group(const char*) {}
+
+void voro_mw::write_no_popup_message() {
+    output_display = main_display;
+    main_display->reset_colors();
+    main_display->write("\n");
+    main_display->write("Sorry, no popup window by that name has been defined.\n");
+    main_display->write("\n");
+    main_display->refresh();
+}
+
+voro_ansi_display* voro_mw::find_popup_display(const char*) {
+    // FIXME: the popup manager's displays are looked up here once it exists.
+    return nullptr;
+}
+
+void voro_mw::tv_append(const char* name) {
+    voro_ansi_display* display = find_popup_display(name);
+    if (!display) {
+        write_no_popup_message();
+        return;
+    }
+    output_display = display;
+}
+
+void voro_mw::tv_unappend() {
+    output_display->refresh();
+    output_display->scroll_to_bottom();
+    output_display = main_display;
+}
+
+void voro_mw::tv_divert(const char* name) {
+    voro_ansi_display* display = find_popup_display(name);
+    if (!display) {
+        write_no_popup_message();
+        return;
+    }
+    output_display = display;
+    display->suspend_updates();
+    display->clear_scrollback();
+}
+
+void voro_mw::tv_undivert() {
+    output_display->refresh();
+    saved_scroll_position = output_display->get_scroll_position();
+    output_display->resume_updates();
+    output_display->disable_and_set_scroll_position(saved_scroll_position);
+    output_display = main_display;
+}
+
+void voro_mw::channel_divert(const char*) { channel_diverted = 1; }
+
+void voro_mw::channel_undivert() { channel_diverted = 0; }
+
+void voro_mw::rebuild_vote_menu() {
+    // FIXME: the Vote menu is stored and rebuilt here once the menu bar has it.
+}
+
+// ---------------------------------------------------------------------------
+// Client commands
+
+namespace {
+
+const char* const CONTROL_C = "\x03";
+const char* const CONTROL_AB = "\x1a";
+const char* const BROWSER_FAILURE = "Sorry, but I can't seem open your browser.\n";
+
+// Lines of the command list, each after a newline.
+const char* const COMMAND_HELP[] = {
+    "\nTovic Control Commands -------------------------------",
+    "\n//commands               - this help screen",
+    "\n//help                   - show keyboard shortcuts",
+    "\n//echo                   - echo the given string",
+    "\n//break                  - send TTY *break*",
+    "\n//history                - show recent client history",
+    "\n//clear                  - quick clear of all backscroll",
+    "\n//quit                   - quick program exit",
+    "\n//disconnect             - quick disconnect",
+    "\n",
+    "\nCommands Used While Disconnected -----------------------",
+    "\nconnect <port>           - connect on a specified port",
+    "\nquit                     - quick program exit",
+    "\n",
+};
+
+}  // namespace
+
+void voro_mw::echo_command(const char* line) {
+    voro_main_window* d = main_display;
+    int separated = TvConfig::GetCommandSeparator() && line[0];
+    d->reset_colors();
+    d->write("\n");
+    if (separated)
+        d->write("\n");
+    d->set_color(1, 0x33);
+    d->write(">");
+    d->reset_colors();
+    d->write(line);
+    d->set_color(1, 0x33);
+    d->write("<");
+    if (separated) {
+        d->set_color(1, 0x37);
+        d->write("\n-------------------------------------------------------------------------");
+    }
+    d->reset_colors();
+    d->refresh();
+}
+
+// Runs a "//" command; returns 0 when the line is none of them.
+int voro_mw::run_client_command(const char* line) {
+    const char* rest = next_arg(line);
+    if (is_abbrev(line, "//commands", 3)) {
+        send_command_help();
+    } else if (is_abbrev(line, "//help", 3)) {
+        menu_help_kb_shortcuts();
+    } else if (is_abbrev(line, "//echo", 3)) {
+        main_display->write("\n");
+        main_display->write(rest ? rest : "");
+        main_display->refresh();
+    } else if (is_abbrev(line, "//break", 3)) {
+        handle_async_control_break();
+    } else if (is_abbrev(line, "//history", 3)) {
+        history_display();
+    } else if (is_abbrev(line, "//quit", 6) || is_abbrev(line, "//exit", 6)) {
+        system_shutdown_handler();
+    } else if (is_abbrev(line, "//disconnect", 6)) {
+        socket_disconnect("Disconnecting.");
+    } else if (is_abbrev(line, "//clear", 4)) {
+        main_display->clear_scrollback();
+        main_display->refresh();
+    } else if (wordcmp(line, "//debugfill")) {
+        main_display->generate_debug_fill_data();
+        main_display->refresh();
+    } else if (wordcmp(line, "//icons")) {
+        process_tagged_data("icons", rest, 1);
+        main_display->refresh();
+    } else if (wordcmp(line, "//soundtest")) {
+        process_tagged_data("sound", rest, 1);
+        main_display->refresh();
+    } else if (wordcmp(line, "//chanclear")) {
+        // FIXME: clears the channel window once it exists.
+        main_display->refresh();
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+void voro_mw::handle_async_control_command(const char* line, int echo) {
+    if (!line)
+        line = "";
+    last_command_time = static_cast<int>(time(nullptr));
+    if (logged_in && TvConfig::GetLocalEcho() && echo == 1)
+        echo_command(line);
+    if (run_client_command(line))
+        return;
+    if (logged_in && wordcmp(line, "tvping")) {
+        send_ping();
+    } else if (global_socket_fd != -1) {
+        socket_send_command(global_socket_fd, line);
+    } else if (is_abbrev(line, "connect", 1) || is_abbrev(line, "restart", 2) ||
+               is_abbrev(line, "start", 2) || is_abbrev(line, "login", 4)) {
+        socket_connect(next_arg(line));
+    } else if (is_abbrev(line, "quit", 3) || is_abbrev(line, "exit", 2)) {
+        system_shutdown_handler();
+    }
+}
+
+void voro_mw::send_command_help() {
+    main_display->reset_colors();
+    main_display->write("\n");
+    for (const char* text : COMMAND_HELP)
+        main_display->write(text);
+    main_display->refresh();
+}
+
+void voro_mw::break_or_abort(const char* control) {
+    socket_clear_all_queues();
+    socket_send_command(global_socket_fd, control);
+    display_set_default_colors();
+    main_display->enable_scrolling();
+}
+
+void voro_mw::handle_async_control_break() { break_or_abort(CONTROL_C); }
+void voro_mw::handle_async_control_abort() { break_or_abort(CONTROL_AB); }
+void voro_mw::handle_async_tty_start() { main_display->enable_scrolling(); }
+void voro_mw::handle_async_tty_stop() { main_display->disable_scrolling(); }
+
+void voro_mw::send_config_update_to_server() {
+    config_changed = 0;
+    Buffer line;
+    build_settings_report(line);
+    handle_async_control_command(line.c_str(), 0);
+}
+
+void voro_mw::open_url(const char* url) {
+    safe_strcpy(delayed_url, url, sizeof(delayed_url));
+    delayed_url_available = 1;
+}
+
+int voro_mw::http_fork(const char* url) {
+    if (!url)
+        url = "";
+    // The URL comes from the server's text: it is passed as one argument
+    // without a shell, and one that starts with '-' (which the opener would
+    // read as an option) is refused.
+    if (url[0] && url[0] != '-') {
+        const char* argv[] = {settings::URL_OPENER, url, nullptr};
+        url_opener_process* process = new url_opener_process(url);
+        if (wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC, process) > 0)
+            return 1;
+        delete process;
+    }
+    report_browser_failure(url);
+    return 0;
+}
+
+void voro_mw::report_browser_failure(const char* url) {
+    delayed_write("\n");
+    delayed_write("\n");
+    delayed_write(BROWSER_FAILURE);
+    delayed_write("\n");
+    delayed_write(url);
+    delayed_write("\n");
+    delayed_write("\n");
+}
+
+url_opener_process::url_opener_process(const char* url) : url(wxString::From8BitData(url)) {}
+
+void url_opener_process::OnTerminate(int, int status) {
+    // A failure status of the opener is reported like a failed start.
+    if (status != 0 && main_window)
+        main_window->report_browser_failure(url.To8BitData().data());
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+
+namespace {
+
+const int DEFAULT_INPUT_HEIGHT = 48;
+const int MIN_INPUT_HEIGHT = 24;
+const int INPUT_HEIGHT_STEP = 12;
+const int CHANNEL_HEIGHT_STEP = 5;
+const int MIN_CHANNEL_HEIGHT = 10;
+const int MAX_CHANNEL_HEIGHT = 80;
+
+int at_least_one(int v) { return v < 1 ? 1 : v; }
+
+}  // namespace
+
+void voro_mw::resize() {
+    wxSize client = GetClientSize();
+    int W = client.GetWidth(), H = client.GetHeight();
+    if (W == 0 || H == 0) {
+        W = last_client_width;
+        H = last_client_height;
+    }
+    if (W <= 0 || H <= 0)
+        return;
+    redraw_background(0);
+
+    // FIXME: the right column (direction and hint buttons), the left column
+    // (docked automap and group display), the bottom button bars, the status
+    // bar, the status display and the channel window are placed here as
+    // those panels arrive; until then the centre column fills the window.
+    int w = W, h = H, L = 0;
+    if (w <= L)
+        w = L + 1;
+
+    int input_height = TvConfig::GetInputHeight();
+    if (input_height < MIN_INPUT_HEIGHT)
+        input_height = DEFAULT_INPUT_HEIGHT;
+    int g = at_least_one(w - L);
+    input_window->SetSize(L, h - input_height, g, input_height);
+    int y = h - input_height;
+
+    int ch = 0;
+    main_display->SetSize(L, ch, g, at_least_one(y - ch));
+    main_display->enable_scrolling();
+}
+
+void voro_mw::full_repaint() { Refresh(); }
+
+void voro_mw::OnResize(wxSizeEvent&) {
+    if (!mw_constructor_finished)
+        return;
+    wxSize client = GetClientSize();
+    if (client.GetWidth() == last_client_width && client.GetHeight() == last_client_height)
+        return;
+    if (client.GetWidth() != 0 && client.GetHeight() != 0) {
+        last_client_width = client.GetWidth();
+        last_client_height = client.GetHeight();
+    }
+    resize();
+    full_repaint();
+}
+
+void voro_mw::OnFocusGot(wxFocusEvent&) { input_window->SetFocus(); }
+
+void voro_mw::repaint_handler(wxPaintEvent&) {
+    // FIXME: the themed window background is drawn here once themes exist.
+    wxPaintDC dc(this);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+}
+
+void voro_mw::discard_erase_event_handler(wxEraseEvent&) {}
+
+void voro_mw::mouse_event_handler(wxMouseEvent& event) { event.Skip(); }
+
+void voro_mw::redraw_background(int) {}
+
+// FIXME: the automap and group display dock here once they exist.
+void voro_mw::set_automap_dock_state() {}
+void voro_mw::set_group_display_dock_state() {}
+void voro_mw::enable_automap() {}
+
+void voro_mw::set_automap_display_enable(int on) {
+    TvConfig::SetAutomapEnable(on);
+    set_menu_check("&Automap", TvConfig::GetAutomapEnable());
+    enable_menu_items();
+    enable_automap();
+    resize();
+}
+
+void voro_mw::toggle_automap_display() { set_automap_display_enable(!TvConfig::GetAutomapEnable()); }
+
+void voro_mw::incr_input_window_size() {
+    TvConfig::SetInputHeight(TvConfig::GetInputHeight() + INPUT_HEIGHT_STEP);
+    resize();
+    full_repaint();
+}
+
+void voro_mw::decr_input_window_size() {
+    int height = TvConfig::GetInputHeight() - INPUT_HEIGHT_STEP;
+    TvConfig::SetInputHeight(height < MIN_INPUT_HEIGHT ? MIN_INPUT_HEIGHT : height);
+    resize();
+    full_repaint();
+}
+
+void voro_mw::incr_chan_window_size() {
+    int height = TvConfig::GetChannelHeight() + CHANNEL_HEIGHT_STEP;
+    TvConfig::SetChannelHeight(height > MAX_CHANNEL_HEIGHT ? MAX_CHANNEL_HEIGHT : height);
+    resize();
+}
+
+void voro_mw::decr_chan_window_size() {
+    int height = TvConfig::GetChannelHeight() - CHANNEL_HEIGHT_STEP;
+    TvConfig::SetChannelHeight(height < MIN_CHANNEL_HEIGHT ? MIN_CHANNEL_HEIGHT : height);
+    resize();
+}
+
+void voro_mw::reset_scrollbars() {
+    main_display->set_scrollbar_enable(TvConfig::GetMwScrollbar());
+    main_display->enable_scrolling();
+    main_display->ResetSize();
+}
+
+void voro_mw::global_font_resync() {
+    main_display->change_font(global_font);
+    input_window->line_edit.change_font(global_font);
+    TvConfig::SetFont(global_font);
+}
+
+void voro_mw::button_font_resync() { TvConfig::SetButtonFont(global_button_small_font); }
+
+void voro_mw::global_change_theme(int redraw) {
+    if (redraw)
+        redraw_background(1);
+    resize();
+    full_repaint();
+}
+
+void voro_mw::menu_view_change_layout_helper() {
+    set_automap_dock_state();
+    set_group_display_dock_state();
+    redraw_background(0);
+    resize();
+    full_repaint();
+}
+
+// FIXME: these reach the channel window, group display, status panels,
+// automap and audio output once those exist.
+void voro_mw::show_channel_window(int) {}
+void voro_mw::hide_group_display() {}
+void voro_mw::update_status_panels() {}
+void voro_mw::apply_automap_size(int) {}
+int voro_mw::start_audio() { return 1; }
+void voro_mw::stop_audio() {}
+
+// ---------------------------------------------------------------------------
+// Focus
+
+int transfer_focus_main(wxWindow* w) {
+    if (!w)
+        return 0;
+    // Frames that float on the main window (automap frame, popup windows)
+    // keep the focus they were given.
+    const long FLOAT_ON_PARENT = 8;
+    for (wxWindow* p = w; p; p = p->GetParent()) {
+        if (p->GetWindowStyleFlag() & FLOAT_ON_PARENT)
+            return 0;
+        if (main_window && p == main_window) {
+            main_window->input_window->SetFocus();
+            main_window->Raise();
+            return 1;
+        }
+    }
+    wxWindow* parent = w->GetParent();
+    if (!parent)
+        return 0;
+    parent->SetFocus();
+    return 1;
+}

@@ -194,6 +194,7 @@ public:
     // --- timers, events, shutdown ---
     void OnTimer(wxTimerEvent&);
     void PingTimer(wxTimerEvent&);
+    void send_ping();
     void SaveTimer(wxTimerEvent&);
     void OnClose(wxCloseEvent&);
     void OnFocusGot(wxFocusEvent&);
