@@ -719,10 +719,19 @@ TEST_F(LineEdit, EndAndHomeMoveTheCursor) {
 TEST_F(LineEdit, MouseWheelScrollsThreeRows) {
     const struct {
         int rotation;
+        wxMouseWheelAxis axis;
         calls_t calls;
-    } cases[] = {{120, {"scroll_up(3)"}}, {-120, {"scroll_down(3)"}}, {0, {}}};
+    } cases[] = {
+        {120, wxMOUSE_WHEEL_VERTICAL, {"scroll_up(3)"}},
+        {-120, wxMOUSE_WHEEL_VERTICAL, {"scroll_down(3)"}},
+        {0, wxMOUSE_WHEEL_VERTICAL, {}},
+        {120, wxMOUSE_WHEEL_HORIZONTAL, {}},
+    };
     for (const auto& c : cases) {
-        edit->handle_mouse_wheel(c.rotation);
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.m_wheelRotation = c.rotation;
+        event.m_wheelAxis = c.axis;
+        edit->mouseWheelEvent(event);
         EXPECT_EQ(take_calls(), c.calls) << c.rotation;
     }
 }
