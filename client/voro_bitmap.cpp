@@ -381,21 +381,14 @@ inline int truncate_x(double x) {
 // being stepped through (the edges' x then come from one multiplication).
 const int POLY_STEP_ROWS_ABOVE = 4096;
 
-}  // namespace
-
-void voro_bitmap::DrawPolygon(int count, wxPoint* points, int xoffset, int yoffset,
-                              const voro_color& border, const voro_color& fill) {
-    if (count < 3 || count > 999 || !points)
-        return;
-    std::vector<wxPoint> p(static_cast<size_t>(count));
-    for (int i = 0; i < count; i++)
-        p[i] = wxPoint(clamp_to_int((long long)points[i].x + xoffset),
-                       clamp_to_int((long long)points[i].y + yoffset));
-
+// Edges in outline order (last point to point 0, then i-1 to i), horizontal
+// ones dropped, sorted by x; top and bottom of the fill's scan lines.
+std::vector<poly_edge> collect_edges(const std::vector<wxPoint>& p, int* top, int* bottom) {
+    const size_t count = p.size();
     std::vector<poly_edge> edges;
-    edges.reserve(size_t(count));
-    int top = p[count - 1].y, bottom = p[count - 1].y;
-    for (int i = 0; i < count; i++) {
+    edges.reserve(count);
+    *top = *bottom = p[count - 1].y;
+    for (size_t i = 0; i < count; i++) {
         const wxPoint& a = p[i == 0 ? count - 1 : i - 1];
         const wxPoint& b = p[i];
         if (a.y == b.y)
@@ -409,61 +402,90 @@ void voro_bitmap::DrawPolygon(int count, wxPoint* points, int xoffset, int yoffs
         e.slope = (double(lower.x) - double(upper.x)) / (double(lower.y) - double(upper.y));
         e.seen = false;
         edges.push_back(e);
-        top = std::min(top, e.top);
-        bottom = std::max(bottom, e.bottom);
+        *top = std::min(*top, e.top);
+        *bottom = std::max(*bottom, e.bottom);
     }
     sort_edges(edges);
+    return edges;
+}
 
+// Leaves each edge where stepping down to row target would have left it.
+void skip_to_row(std::vector<poly_edge>& edges, int target) {
+    size_t out = 0;
+    for (poly_edge e : edges) {
+        if (e.bottom < target)
+            continue;
+        if (e.top < target) {
+            e.x += e.slope * (double(target) - double(e.top));
+            e.top = target;
+            e.seen = true;
+        }
+        edges[out++] = e;
+    }
+    edges.resize(out);
+    sort_edges(edges);
+}
+
+// After row y: edges that end there leave, the others step to row y + 1.
+void advance_edges(std::vector<poly_edge>& edges, long long y) {
+    size_t out = 0;
+    for (poly_edge e : edges) {
+        if (e.bottom < y + 1)
+            continue;
+        if (e.top < y + 1) {
+            e.top = int(y + 1);
+            e.x += e.slope;
+        }
+        edges[out++] = e;
+    }
+    edges.resize(out);
+    sort_edges(edges);
+}
+
+// Even-odd spans of row y between pairs of crossing edges. An edge is passed
+// over on the row of its top end, so that row gets no fill of its own.
+void fill_scan_line(voro_bitmap& bmp, std::vector<poly_edge>& edges, int y,
+                    const voro_color& fill) {
+    const poly_edge* pending = nullptr;
+    for (poly_edge& e : edges) {
+        if (e.top > y)
+            continue;
+        if (!e.seen) {
+            e.seen = true;
+            continue;
+        }
+        if (!pending) {
+            pending = &e;
+        } else {
+            bmp.DrawLine(truncate_x(pending->x), y, truncate_x(e.x), y, fill);
+            pending = nullptr;
+        }
+    }
+}
+
+}  // namespace
+
+void voro_bitmap::DrawPolygon(int count, wxPoint* points, int xoffset, int yoffset,
+                              const voro_color& border, const voro_color& fill) {
+    if (count < 3 || count > 999 || !points)
+        return;
+    std::vector<wxPoint> p(static_cast<size_t>(count));
+    for (int i = 0; i < count; i++)
+        p[i] = wxPoint(clamp_to_int((long long)points[i].x + xoffset),
+                       clamp_to_int((long long)points[i].y + yoffset));
+
+    int top, bottom;
+    std::vector<poly_edge> edges = collect_edges(p, &top, &bottom);
     long long y = top;
     if (y < -POLY_STEP_ROWS_ABOVE && !edges.empty()) {
-        // Jump to the first row worth stepping through: each edge is where
-        // the skipped rows would have left it.
-        int target = std::min(bottom, -POLY_STEP_ROWS_ABOVE);
-        std::vector<poly_edge> kept;
-        for (poly_edge e : edges) {
-            if (e.bottom < target)
-                continue;
-            if (e.top < target) {
-                e.x += e.slope * (double(target) - double(e.top));
-                e.top = target;
-                e.seen = true;
-            }
-            kept.push_back(e);
-        }
-        edges.swap(kept);
-        sort_edges(edges);
-        y = target;
+        y = std::min(bottom, -POLY_STEP_ROWS_ABOVE);
+        skip_to_row(edges, int(y));
     }
-    long long last_row = std::min<long long>(bottom, height - 1);
+    // Rows below the canvas cannot show anything.
+    const long long last_row = std::min<long long>(bottom, height - 1);
     for (; y <= last_row; y++) {
-        const poly_edge* pending = nullptr;
-        for (poly_edge& e : edges) {
-            if (e.top > y)
-                continue;
-            if (!e.seen) {
-                e.seen = true;
-                continue;
-            }
-            if (!pending) {
-                pending = &e;
-            } else {
-                DrawLine(truncate_x(pending->x), int(y), truncate_x(e.x), int(y), fill);
-                pending = nullptr;
-            }
-        }
-        size_t out = 0;
-        for (size_t i = 0; i < edges.size(); i++) {
-            poly_edge e = edges[i];
-            if (e.bottom < y + 1)
-                continue;
-            if (e.top < y + 1) {
-                e.top = int(y + 1);
-                e.x += e.slope;
-            }
-            edges[out++] = e;
-        }
-        edges.resize(out);
-        sort_edges(edges);
+        fill_scan_line(*this, edges, int(y), fill);
+        advance_edges(edges, y);
     }
 
     DrawLine(p[0].x, p[0].y, p[count - 1].x, p[count - 1].y, border);
