@@ -228,7 +228,9 @@ int sanitize_clipboard_data() {
     int done = 0;
     wxTextDataObject data;
     if (wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(data)) {
-        wxScopedCharBuffer bytes = data.GetText().utf8_str();
+        // The buffer may point into the string's own cache: keep it alive.
+        wxString text = data.GetText();
+        wxScopedCharBuffer bytes = text.utf8_str();
         // strlen: the copy ends at the first NUL.
         wxString plain = wxString::FromUTF8(bytes.data(), strlen(bytes.data()));
         wxTheClipboard->SetData(new wxTextDataObject(plain));
