@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
@@ -62,8 +63,16 @@ protected:
     fs::path dir;
     std::string saved_home;
     bool had_home = false;
+    voro_font* saved_fonts[3];
+    int saved_font_size;
 
     void SetUp() override {
+        // Loading applies the record's fonts: keep the application's out of it.
+        saved_fonts[0] = global_font;
+        saved_fonts[1] = global_button_small_font;
+        saved_fonts[2] = global_button_large_font;
+        saved_font_size = global_font_size;
+        global_font = global_button_small_font = global_button_large_font = nullptr;
         const char* h = getenv("HOME");
         had_home = h != nullptr;
         saved_home = h ? h : "";
@@ -82,8 +91,11 @@ protected:
         else
             unsetenv("HOME");
         std::error_code ec;
-        fs::permissions(home, fs::perms::owner_all, ec);
         fs::remove_all(home, ec);
+        global_font = saved_fonts[0];
+        global_button_small_font = saved_fonts[1];
+        global_button_large_font = saved_fonts[2];
+        global_font_size = saved_font_size;
     }
 
     void put(const std::string& file, const std::string& text) {

@@ -49,16 +49,30 @@ public:
     }
 };
 
-// Every test starts with no records and no configuration directory.
+// Every test starts with no records and no configuration directory; the
+// application fonts are out of reach unless a test puts its own in.
 class Preferences : public ::testing::Test {
 protected:
     recording_screen screen;
+    voro_font* saved_fonts[3];
+    int saved_font_size;
 
     void SetUp() override {
+        saved_fonts[0] = global_font;
+        saved_fonts[1] = global_button_small_font;
+        saved_fonts[2] = global_button_large_font;
+        saved_font_size = global_font_size;
+        global_font = global_button_small_font = global_button_large_font = nullptr;
         tvconfig_test_reset();
         tvconfig_set_screen(&screen);
     }
-    void TearDown() override { tvconfig_test_reset(); }
+    void TearDown() override {
+        tvconfig_test_reset();
+        global_font = saved_fonts[0];
+        global_button_small_font = saved_fonts[1];
+        global_button_large_font = saved_fonts[2];
+        global_font_size = saved_font_size;
+    }
 
     // An unnamed default record, current, as after a fresh start.
     tvconfig* start_with_record(const char* name = "") {
@@ -506,29 +520,19 @@ TEST_F(Preferences, SetUuidCopiesAtMost32CharactersAndStampsTheTimes) {
 
 namespace {
 
-// Swaps the three application fonts for test fonts, and back.
+// Test fonts in place of the application fonts (the fixture puts the
+// application's own back).
 struct test_fonts {
-    voro_font* saved[3];
-    int saved_size;
     voro_font text{10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
     voro_font small{8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
     voro_font large{10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "", wxFONTENCODING_DEFAULT};
 
     test_fonts() {
-        saved[0] = global_font;
-        saved[1] = global_button_small_font;
-        saved[2] = global_button_large_font;
-        saved_size = global_font_size;
         global_font = &text;
         global_button_small_font = &small;
         global_button_large_font = &large;
     }
-    ~test_fonts() {
-        global_font = saved[0];
-        global_button_small_font = saved[1];
-        global_button_large_font = saved[2];
-        global_font_size = saved_size;
-    }
+    ~test_fonts() { global_font = global_button_small_font = global_button_large_font = nullptr; }
 };
 
 }  // namespace
@@ -557,13 +561,8 @@ TEST_F(Preferences, ApplyFontTakesAcceptedDescriptionsAndOtherwiseOnlySizes) {
 }
 
 TEST_F(Preferences, ApplyFontWithoutFontsOnlySetsTheSize) {
-    voro_font* saved = global_font;
-    int saved_size = global_font_size;
-    global_font = nullptr;
     tvconfig* c = start_with_record();
     c->font_size = 14;
     TvConfig::apply_font();
     EXPECT_EQ(global_font_size, 14);
-    global_font = saved;
-    global_font_size = saved_size;
 }
