@@ -10,6 +10,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 #include "voro_embedded_window.h"
 #include "voro_transparent_window.h"
@@ -56,6 +57,17 @@ protected:
         wxTheApp->ProcessIdle();
     }
     probe_panel* panel(int w = 40, int h = 30) { return new probe_panel(frame, wxSize(w, h)); }
+
+    // Drawing reaches the screen only once the window is mapped: wait for
+    // its first paint event (a condition, not a fixed delay).
+    bool wait_exposed(probe_panel* p) {
+        frame->Raise();
+        for (int i = 0; i < 500 && p->drawn_flash.empty(); i++) {
+            wxYield();
+            wxMilliSleep(10);
+        }
+        return !p->drawn_flash.empty();
+    }
 
     std::vector<voro_embedded_window*> list() {
         std::vector<voro_embedded_window*> v;
@@ -239,7 +251,7 @@ TEST_F(EmbeddedWindowTest, FlashStopsAtZeroWhenThePanelKeepsAnimating) {
 
 TEST_F(EmbeddedWindowTest, PaintEventsEndInRepaintDc) {
     probe_panel* p = panel();
-    wxYield();
+    ASSERT_TRUE(wait_exposed(p)) << "the panel was never exposed";
     size_t before = p->drawn_flash.size();
     p->Refresh();
     p->Update();
@@ -254,7 +266,7 @@ TEST_F(EmbeddedWindowTest, PaintEventsEndInRepaintDc) {
 TEST_F(EmbeddedWindowTest, BlitPutsTheCanvasOnScreen) {
     probe_panel* p = panel(40, 30);
     p->fill = voro_color(10, 200, 30);
-    wxYield();
+    ASSERT_TRUE(wait_exposed(p)) << "the panel was never exposed";
     p->repaint();
     // The drawing context flushes on destruction; read the window back.
     wxBitmap shot(40, 30, 24);
