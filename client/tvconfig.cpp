@@ -871,14 +871,13 @@ wxString from_file_text(const char* text) { return wxString(text, wxConvISO8859_
 
 // Builds the directory + `file` (which starts with '/'); 0 when there is
 // no directory or the path would not fit.
-int config_path(Buffer& path, const char* file, const char* suffix = "") {
+int config_path(Buffer& path, const char* file) {
     path.clear();
     if (!global_config_directory_path)
         return 0;
     path.append(global_config_directory_path);
     path.append(file);
-    path.append(suffix);
-    size_t wanted = strlen(global_config_directory_path) + strlen(file) + strlen(suffix);
+    size_t wanted = strlen(global_config_directory_path) + strlen(file);
     return wanted <= size_t(PATH_LIMIT) && size_t(path.length()) == wanted;
 }
 
