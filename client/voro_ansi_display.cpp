@@ -134,7 +134,7 @@ void voro_ansi_display::OnFocusGot(wxFocusEvent& event) {
 void voro_ansi_display::flush_piece(char* piece, int* count) {
     if (*count == 0)
         return;
-    write(piece, size_t(*count));
+    write_text(piece, size_t(*count), 1);
     *count = 0;
 }
 
@@ -142,65 +142,82 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     if (!data || length <= 0)
         return;
     changed = 1;
+    // One lock for the whole piece instead of one per written run.
+    wxMutexLocker hold(textctrl.mutex);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     char piece[PIECE_MAX];
     int count = 0;
-    for (int i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(data[i]);
-        switch (parse_state) {
-        case STATE_TEXT:
-            if (c >= 28 && c <= 126) {
-                piece[count++] = char(c);
-                if (count == PIECE_MAX)
-                    flush_piece(piece, &count);
-            } else if (c == ESC) {
-                flush_piece(piece, &count);
-                parse_state = STATE_ESCAPE;
-                in_csi = 0;
-                csi_value = 0;
-            } else if (c == '\n') {
-                piece[count++] = '\n';
-                flush_piece(piece, &count);
-                process_ansi_color();
-            } else if (c == '\t' || c >= 128) {
-                piece[count++] = c == '\t' ? '\t' : '.';
+    int i = 0;
+    while (i < length) {
+        if (parse_state == STATE_TEXT) {
+            // The common case: printable bytes go to the piece as they are.
+            while (i < length && bytes[i] >= 28 && bytes[i] <= 126) {
+                piece[count++] = char(bytes[i++]);
                 if (count == PIECE_MAX)
                     flush_piece(piece, &count);
             }
-            // 0-8, 11-26 (CR among them) and 127 are dropped.
-            break;
-        case STATE_ESCAPE:
-            if (!in_csi) {
-                if (c == '[') {
-                    in_csi = 1;
-                } else {
-                    parse_state = STATE_TEXT;
-                    process_ansi_code(char(c));
-                }
-            } else if (c >= '0' && c <= '9') {
-                // Hexadecimal accumulation: the digits "31" give 0x31.
-                csi_value = csi_value < CSI_VALUE_MAX / 16 ? csi_value * 16 + (c - '0')
-                                                           : CSI_VALUE_MAX;
-            } else {
-                parse_state = STATE_TEXT;
-                process_ansi_code(csi_value, char(c));
-            }
-            break;
+            if (i < length)
+                text_state_byte(bytes[i++], piece, &count);
+        } else {
+            escape_state_byte(bytes[i++]);
         }
     }
     flush_piece(piece, &count);
 }
 
-void voro_ansi_display::write(const char* text) {
-    if (text)
-        write(text, strlen(text));
+// A byte in the text state other than 28..126.
+void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count) {
+    if (c == ESC) {
+        flush_piece(piece, count);
+        parse_state = STATE_ESCAPE;
+        in_csi = 0;
+        csi_value = 0;
+    } else if (c == '\n') {
+        piece[(*count)++] = '\n';
+        flush_piece(piece, count);
+        process_ansi_color();
+    } else if (c == '\t' || c >= 128) {
+        piece[(*count)++] = c == '\t' ? '\t' : '.';
+        if (*count == PIECE_MAX)
+            flush_piece(piece, count);
+    }
+    // 0-8, 11-26 (CR among them) and 127 are dropped.
 }
 
-void voro_ansi_display::write(const char* text, size_t length) {
+void voro_ansi_display::escape_state_byte(unsigned char c) {
+    if (!in_csi) {
+        if (c == '[') {
+            in_csi = 1;
+        } else {
+            parse_state = STATE_TEXT;
+            process_ansi_code(char(c));
+        }
+    } else if (c >= '0' && c <= '9') {
+        // Hexadecimal accumulation: the digits "31" give 0x31.
+        csi_value = csi_value < CSI_VALUE_MAX / 16 ? csi_value * 16 + (c - '0') : CSI_VALUE_MAX;
+    } else {
+        parse_state = STATE_TEXT;
+        process_ansi_code(csi_value, char(c));
+    }
+}
+
+void voro_ansi_display::write(const char* text) {
+    if (text)
+        write_text(text, strlen(text), 0);
+}
+
+void voro_ansi_display::write(const char* text, size_t length) { write_text(text, length, 0); }
+
+void voro_ansi_display::write_text(const char* text, size_t length, int lock_held) {
     if (!text)
         return;
     rerender_save_string(text, length);
-    if (!suspended)
-        textctrl.append_raw_text(text, length);
+    if (!suspended) {
+        if (lock_held)
+            textctrl.append_raw_text_held(text, length);
+        else
+            textctrl.append_raw_text(text, length);
+    }
     if (!trigger_disable) {
         trigger_disable = 1;
         try_trigger_line(text, length);

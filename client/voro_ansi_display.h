@@ -163,6 +163,10 @@ public:
 
 private:
     void flush_piece(char* piece, int* count);
+    void text_state_byte(unsigned char c, char* piece, int* count);
+    void escape_state_byte(unsigned char c);
+    // write(); lock_held says the caller holds the text control's mutex.
+    void write_text(const char* text, size_t length, int lock_held);
     void replay_text(uint64_t start, uint64_t length);
     uint64_t node_end(size_t i) const {
         return i + 1 < render_nodes.size() ? render_nodes[i + 1].start : segment_start;

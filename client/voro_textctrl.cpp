@@ -83,7 +83,19 @@ void voro_text_arena::clear() {
 // ---------------------------------------------------------------------------
 // Scrollback storage and wrapping
 
-voro_scrollback::voro_scrollback() { clear(); }
+voro_scrollback::voro_scrollback() : widest(0) {
+    memset(advance, 0, sizeof(advance));
+    clear();
+}
+
+void voro_scrollback::set_char_widths(const int* char_width) {
+    widest = 0;
+    for (int c = 0; c < 256; c++) {
+        advance[c] = char_width[c] > 0 ? char_width[c] : 0;
+        if (advance[c] > widest)
+            widest = advance[c];
+    }
+}
 
 void voro_scrollback::clear() {
     arena.clear();
@@ -97,8 +109,8 @@ void voro_scrollback::start_row(uint64_t start) {
     open = open_row{start, 0, 0, 0, 0, 0};
 }
 
-void voro_scrollback::append(const char* text, size_t length, uint32_t rgb,
-                             const int* char_width, int64_t width, int wrap_enabled) {
+void voro_scrollback::append(const char* text, size_t length, uint32_t rgb, int64_t width,
+                             int wrap_enabled) {
     if (!length)
         return;
     uint64_t pos = arena.size();
@@ -106,10 +118,10 @@ void voro_scrollback::append(const char* text, size_t length, uint32_t rgb,
     if (runs.empty() || runs.back().rgb() != rgb)
         runs.push_back(voro_textctrl_chunk::make(pos, rgb));
     arena.append(text, length);
-    layout(pos, text, length, char_width, width, wrap_enabled);
+    layout(pos, text, length, width, wrap_enabled);
 }
 
-void voro_scrollback::relayout(const int* char_width, int64_t width, int wrap_enabled) {
+void voro_scrollback::relayout(int64_t width, int wrap_enabled) {
     rows.reset();
     start_row(0);
     uint64_t pos = 0;
@@ -117,36 +129,70 @@ void voro_scrollback::relayout(const int* char_width, int64_t width, int wrap_en
     while (pos < end) {
         size_t got;
         const char* p = arena.span(pos, end - pos, &got);
-        layout(pos, p, got, char_width, width, wrap_enabled);
+        layout(pos, p, got, width, wrap_enabled);
         pos += got;
     }
 }
 
-// Greedy wrapping, one byte at a time. A row breaks when its width reaches
-// the control width: after the latest space that fits, else before the
-// character that overflows; a row whose first character already overflows
-// never breaks. Because the latest space is remembered with the width up to
-// it, no byte is ever scanned twice.
-void voro_scrollback::layout(uint64_t pos, const char* text, size_t length,
-                             const int* char_width, int64_t width, int wrap_enabled) {
+// Splits the text at newlines. A stretch that cannot reach the width even
+// if every byte were the widest only adds up its widths and notes its last
+// space; the others go through the breaking walk.
+void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int64_t width,
+                             int wrap_enabled) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < length) {
+        const void* found = memchr(p + i, '\n', length - i);
+        size_t end = found ? size_t(static_cast<const unsigned char*>(found) - p) : length;
+        bool breaking = wrap_enabled && !open.unbreakable;
+        if (breaking && open.width + int64_t(end - i) * widest >= width) {
+            layout_breaking(pos + i, p + i, end - i, width);
+        } else {
+            int64_t sum = open.width;
+            for (size_t k = i; k < end; k++)
+                sum += advance[p[k]];
+            size_t after = end;
+            while (breaking && after > i && p[after - 1] != ' ')
+                after--;
+            if (breaking && after > i) {
+                int64_t tail = 0;
+                for (size_t k = after; k < end; k++)
+                    tail += advance[p[k]];
+                open.has_space = 1;
+                open.space_end = pos + after;
+                open.width_at_space = sum - tail;
+            }
+            open.width = sum;
+        }
+        i = end;
+        if (found) {
+            rows.back().set_newline();
+            start_row(pos + i + 1);
+            i++;
+        }
+    }
+}
+
+// Greedy wrapping of a stretch without newlines, one byte at a time. A row
+// breaks when its width reaches the control width: after the latest space
+// that fits, else before the character that overflows; a row whose first
+// character already overflows never breaks. Because the latest space is
+// remembered with the width up to it, no byte is ever scanned twice.
+// Stored text has no TAB (appending expands it), so only spaces count.
+void voro_scrollback::layout_breaking(uint64_t pos, const unsigned char* text, size_t length,
+                                      int64_t width) {
     open_row r = open;
     for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char c = text[i];
         uint64_t at = pos + i;
-        if (c == '\n') {
-            rows.back().set_newline();
-            rows.push_back(voro_textctrl_line::make(at + 1));
-            r = open_row{at + 1, 0, 0, 0, 0, 0};
-            continue;
-        }
-        int advance = char_width[c];
-        r.width += advance;
-        if (r.width >= width && wrap_enabled && !r.unbreakable) {
+        int step = advance[c];
+        r.width += step;
+        if (r.width >= width && !r.unbreakable) {
             open = r;
-            break_row(at, advance, width);
+            break_row(at, step, width);
             r = open;
         }
-        if (c == ' ' || c == '\t') {
+        if (c == ' ') {
             r.has_space = 1;
             r.space_end = at + 1;
             r.width_at_space = r.width;
@@ -206,6 +252,7 @@ size_t voro_scrollback::run_at(uint64_t pos) const {
 voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                              const wxSize& size, long style)
     : voro_embedded_window(parent, id, title, pos, size, style),
+      mutex(wxMUTEX_RECURSIVE),
       last_width(-1),
       display(nullptr),
       background(voro_BLACK),
@@ -259,6 +306,11 @@ void voro_textctrl::AppendRawText(const char* text) {
 }
 
 void voro_textctrl::append_raw_text(const char* text, size_t length) {
+    wxMutexLocker lock(mutex);
+    append_raw_text_held(text, length);
+}
+
+void voro_textctrl::append_raw_text_held(const char* text, size_t length) {
     if (!text)
         return;
     size_t i = 0;
@@ -267,7 +319,6 @@ void voro_textctrl::append_raw_text(const char* text, size_t length) {
             i++;
         at_start = 0;
     }
-    wxMutexLocker lock(mutex);
     append_piece(text + i, length - i);
 }
 
@@ -326,7 +377,7 @@ void voro_textctrl::append_piece(const char* text, size_t length) {
         }
     }
     column = col;
-    store.append(work, size_t(n), text_color.pixel_rgb(), char_width, wrap_width, wrap_enabled);
+    store.append(work, size_t(n), text_color.pixel_rgb(), wrap_width, wrap_enabled);
     sync_last_line();
 }
 
@@ -374,13 +425,15 @@ void voro_textctrl::recalc_font_sizes() {
     line_height = height;
     if (TvConfig::GetCompactMode())
         line_height--;
+    wxMutexLocker lock(mutex);
+    store.set_char_widths(char_width);
 }
 
 void voro_textctrl::recalc_line_sizes() {
     clear_mouse_selection();
     wxMutexLocker lock(mutex);
     wrap_width = control_width();
-    store.relayout(char_width, wrap_width, wrap_enabled);
+    store.relayout(wrap_width, wrap_enabled);
     last_line = store.last_line();
     view_line = (frozen || top_anchored) ? 0 : last_line;
 }

@@ -118,13 +118,13 @@ class voro_scrollback {
 public:
     voro_scrollback();
 
+    // The advance of every byte value; taken as a copy.
+    void set_char_widths(const int* char_width);
     // Appends text that is already expanded (no bytes above 0x7F, no TAB) in
-    // colour rgb and lays it out. width is the control width, char_width the
-    // 256-entry advance table.
-    void append(const char* text, size_t length, uint32_t rgb, const int* char_width,
-                int64_t width, int wrap_enabled);
+    // colour rgb and lays it out for a control `width` pixels wide.
+    void append(const char* text, size_t length, uint32_t rgb, int64_t width, int wrap_enabled);
     // Rebuilds all rows from the arena.
-    void relayout(const int* char_width, int64_t width, int wrap_enabled);
+    void relayout(int64_t width, int wrap_enabled);
     void clear();
 
     int last_line() const { return int(rows.size() - 1); }
@@ -156,14 +156,16 @@ private:
     };
 
     void start_row(uint64_t start);
-    void layout(uint64_t pos, const char* text, size_t length, const int* char_width,
-                int64_t width, int wrap_enabled);
+    void layout(uint64_t pos, const char* text, size_t length, int64_t width, int wrap_enabled);
+    void layout_breaking(uint64_t pos, const unsigned char* text, size_t length, int64_t width);
     void break_row(uint64_t pos, int char_advance, int64_t width);
 
     voro_text_arena arena;
     voro_record_table<voro_textctrl_chunk> runs;
     voro_record_table<voro_textctrl_line> rows;
     open_row open;
+    int advance[256];
+    int widest;  // largest entry of advance
 };
 
 // Colour flash records: a flash is a start colour and segments that each
@@ -224,6 +226,9 @@ public:
     void AppendRawText(const char* text);
     // The same for a text of known length (cut at the first NUL).
     void append_raw_text(const char* text, size_t length);
+    // The same for a caller that holds the mutex (the display holds it over a
+    // whole piece of server data; the mutex is recursive).
+    void append_raw_text_held(const char* text, size_t length);
     // Appends a text of any length without the 7,999-byte cut (used to
     // replay stored text, which may be far longer than one append).
     void append_long_text(const char* text, size_t length);

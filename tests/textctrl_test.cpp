@@ -75,57 +75,74 @@ TEST(ScrollbackStorage, WrapsGreedilyAtTheControlWidth) {
     unit_widths widths;
     for (const wrap_case& c : cases) {
         voro_scrollback s;
-        s.append(c.text, strlen(c.text), 0xffffff, widths.w, c.width, c.wrap);
+        s.set_char_widths(widths.w);
+        s.append(c.text, strlen(c.text), 0xffffff, c.width, c.wrap);
         EXPECT_EQ(storage_rows(s), c.rows) << "text: " << c.text;
-        s.relayout(widths.w, c.width, c.wrap);
+        s.relayout(c.width, c.wrap);
         EXPECT_EQ(storage_rows(s), c.rows) << "re-wrapped: " << c.text;
     }
 }
 
-// Rows depend on the text only, never on how it was cut into appends.
+// Rows depend on the text only, never on how it was cut into appends, and
+// the walk that skips stretches too short to break agrees with the one that
+// tests every byte.
 TEST(ScrollbackStorage, PiecewiseAppendWrapsLikeOneAppend) {
-    unit_widths widths;
+    unit_widths mixed;
+    unit_widths uniform;
+    uniform.w['W'] = 1;
     std::string text;
     unsigned seed = 12345;
     auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
-    const char alphabet[] = "abc  de\nfW";
-    for (int i = 0; i < 5000; i++)
+    const char alphabet[] = "abc  de\nfWgh ijk";
+    for (int i = 0; i < 6000; i++)
         text += alphabet[next() % (sizeof(alphabet) - 1)];
-    for (int width : {1, 2, 7, 10, 33}) {
-        voro_scrollback whole;
-        whole.append(text.data(), text.size(), 1, widths.w, width, 1);
-        voro_scrollback pieces;
-        for (size_t pos = 0; pos < text.size();) {
-            size_t n = 1 + next() % 40;
-            if (n > text.size() - pos)
-                n = text.size() - pos;
-            pieces.append(text.data() + pos, n, uint32_t(pos & 1), widths.w, width, 1);
-            pos += n;
+    for (const unit_widths* widths : {&mixed, &uniform}) {
+        for (int width : {1, 2, 7, 10, 33, 80}) {
+            voro_scrollback whole;
+            whole.set_char_widths(widths->w);
+            whole.append(text.data(), text.size(), 1, width, 1);
+            voro_scrollback pieces;
+            pieces.set_char_widths(widths->w);
+            for (size_t pos = 0; pos < text.size();) {
+                size_t n = 1 + next() % 40;
+                if (n > text.size() - pos)
+                    n = text.size() - pos;
+                pieces.append(text.data() + pos, n, uint32_t(pos & 1), width, 1);
+                pos += n;
+            }
+            EXPECT_EQ(storage_rows(pieces), storage_rows(whole)) << "width " << width;
+            // One byte at a time, through both walks in turn.
+            voro_scrollback bytes;
+            bytes.set_char_widths(widths->w);
+            for (char c : text)
+                bytes.append(&c, 1, 1, width, 1);
+            EXPECT_EQ(storage_rows(bytes), storage_rows(whole)) << "width " << width;
         }
-        EXPECT_EQ(storage_rows(pieces), storage_rows(whole)) << "width " << width;
     }
 }
 
 TEST(ScrollbackStorage, ColourRunsMergeAndSurviveRewrapping) {
     unit_widths widths;
     voro_scrollback s;
-    s.append("aa", 2, 0x112233, widths.w, 10, 1);
-    s.append("bb", 2, 0x112233, widths.w, 10, 1);
-    s.append("cc", 2, 0x445566, widths.w, 10, 1);
-    s.append("", 0, 0x778899, widths.w, 10, 1);
+    s.set_char_widths(widths.w);
+    s.append("aa", 2, 0x112233, 10, 1);
+    s.append("bb", 2, 0x112233, 10, 1);
+    s.append("cc", 2, 0x445566, 10, 1);
+    s.append("", 0, 0x778899, 10, 1);
     ASSERT_EQ(s.run_count(), 2u);
     EXPECT_EQ(s.run_rgb(s.run_at(3)), 0x112233u);
     EXPECT_EQ(s.run_rgb(s.run_at(4)), 0x445566u);
-    s.relayout(widths.w, 3, 1);
+    s.relayout(3, 1);
     EXPECT_EQ(s.run_rgb(s.run_at(s.line_start(2))), 0x445566u);
 }
 
 TEST(ScrollbackStorage, TextCrossesArenaBlocks) {
     unit_widths widths;
     voro_scrollback s;
+    s.set_char_widths(widths.w);
     std::string big(voro_text_arena::BLOCK_SIZE - 3, 'x');
-    s.append(big.data(), big.size(), 1, widths.w, 1000000000, 1);
-    s.append("\nhello world\n", 13, 2, widths.w, 1000000000, 1);
+    s.append(big.data(), big.size(), 1, 1000000000, 1);
+    s.append("\nhello world\n", 13, 2, 1000000000, 1);
     rows_t rows = storage_rows(s);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], "hello world|");
