@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include <wx/clipbrd.h>
 #include <wx/app.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/frame.h>
 
 #include "tvconfig.h"
@@ -747,13 +748,35 @@ void run_pending_events() {
     }
 }
 
-TEST_F(LineEdit, ControlVPastesPlainTextCutAtANul) {
-    ASSERT_TRUE(wxTheClipboard->Open());
-    wxTheClipboard->SetData(new wxTextDataObject(wxString("ab\0cd", 5)));
+int clipboard_offers(const wxDataFormat& format) {
+    if (!wxTheClipboard->Open())
+        return -1;
+    int offered = wxTheClipboard->IsSupported(format) ? 1 : 0;
     wxTheClipboard->Close();
-    EXPECT_EQ(key('V', 1), 1);
-    run_pending_events();
-    EXPECT_EQ(value(), "ab");
+    return offered;
+}
+
+TEST_F(LineEdit, PastesDropTheFormattingFirst) {
+    // Ctrl+V through the shortcut table, and the toolkit's own paste.
+    for (int through_table : {1, 0}) {
+        edit->Clear();
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxDataObjectComposite* styled = new wxDataObjectComposite;
+        styled->Add(new wxHTMLDataObject("<b>kill</b> rat"));
+        styled->Add(new wxTextDataObject(wxString("kill rat\0junk", 13)));
+        wxTheClipboard->SetData(styled);
+        wxTheClipboard->Close();
+        ASSERT_EQ(clipboard_offers(wxDF_HTML), 1);
+
+        if (through_table)
+            EXPECT_EQ(key('V', 1), 1);
+        else
+            edit->Paste();
+        run_pending_events();
+        EXPECT_EQ(value(), "kill rat") << through_table;
+        EXPECT_EQ(clipboard_offers(wxDF_HTML), 0) << through_table;
+        EXPECT_EQ(clipboard_offers(wxDF_UNICODETEXT), 1) << through_table;
+    }
 }
 
 // ---------------------------------------------------------------------------
