@@ -375,6 +375,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     counter = 0;
     last_exit_mask = -1;
     last_ping_ms = -1;
+    started = 0;
 
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
@@ -458,9 +459,8 @@ void voro_mw::OnTimer(wxTimerEvent&) {
 }
 
 void voro_mw::socket_handler() {
-    static int startup = 1;
-    if (startup) {
-        startup = 0;
+    if (!started) {
+        started = 1;
         socket_startup();
         socket_connect(nullptr);
     }

@@ -190,6 +190,8 @@ public:
     // latest measured ping time in milliseconds (-1 before the first).
     int last_exit_mask;
     int last_ping_ms;
+    // The first tick opens the connection.
+    int started;
 
     // --- timers, events, shutdown ---
     void OnTimer(wxTimerEvent&);
