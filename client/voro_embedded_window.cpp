@@ -64,7 +64,9 @@ void voro_embedded_window::SetSize(int width, int height) {
 void voro_embedded_window::ResetSize() { resize(1); }
 
 void voro_embedded_window::repaint() {
-    if (!IsShown())
+    // A client drawing context of a window that is not on screen yet (its
+    // frame not mapped) would paint onto whatever lies below it.
+    if (!IsShownOnScreen())
         return;
     repaint_dc(*canvas);
     wxClientDC dc(this);
