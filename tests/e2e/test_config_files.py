@@ -8,8 +8,7 @@ import re
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import harness  # noqa: E402
+import harness
 
 REPORT = r"^tvlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$"
 HP_BAR = 8  # position of the HP bar switch among the report's twenty fields

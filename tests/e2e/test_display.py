@@ -2,12 +2,9 @@
 """Server colours reach the screen in the default palette, and the output
 frame turns red in scroll-back mode and back when the view follows again."""
 
-import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import harness  # noqa: E402
+import harness
 
 BRIGHT_RED = "ff5555"   # ESC[1m ESC[31m
 WHITE = "a0a0a0"        # ESC[0m, normal white

@@ -3,12 +3,9 @@
 the client reports its settings and pings, keypad and function keys send
 their commands, and //quit ends the client."""
 
-import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-import harness  # noqa: E402
+import harness
 
 NAME, PASSWORD, WRONG = "alda", "secret1", "wrongpw"
 REPORT = r"^tvlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$"
