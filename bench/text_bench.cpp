@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "main.h"
 #include "stream_sample.h"
@@ -43,6 +46,21 @@ void feed(voro_decoder& decoder, output_sink& sink, const std::string& stream) {
         size_t n = std::min<size_t>(SOCKET_PIECE_MAX, stream.size() - pos);
         decoder.decode(stream.data() + pos, static_cast<int>(n), sink);
     }
+}
+
+// Milliseconds of this thread's CPU time: other processes on a busy machine
+// do not count.
+double thread_ms() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 long resident_bytes() {
@@ -136,22 +154,22 @@ void BM_scrollback_memory(benchmark::State& state) {
 }
 BENCHMARK(BM_scrollback_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// One full repaint of the display (its frame) and of its text control.
+// One full repaint of the display (its frame) and of its text control; the
+// median over the iterations, each the mean of a few repaints.
 double paint_ms(voro_main_window* output, benchmark::State& state) {
-    const int rounds = 50;
-    double total = 0;
+    const int rounds = 20;
+    std::vector<double> seen;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = thread_ms();
         for (int i = 0; i < rounds; i++) {
             output->repaint_dc(*output->canvas);
             output->textctrl.repaint_dc(*output->textctrl.canvas);
         }
-        double ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start).count();
-        total += ms / rounds;
-        state.SetIterationTime(ms / 1000.0 / rounds);
+        double ms = (thread_ms() - start) / rounds;
+        seen.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
     }
-    return state.iterations() ? total / double(state.iterations()) : 0;
+    return median(seen);
 }
 
 void BM_paint_1k_lines(benchmark::State& state) {
@@ -160,13 +178,13 @@ void BM_paint_1k_lines(benchmark::State& state) {
     feed(setup.decoder, *setup.sink, stream);
     state.counters["paint_ms_1k_lines"] = paint_ms(setup.output, state);
 }
-BENCHMARK(BM_paint_1k_lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_paint_1k_lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_paint_1m_lines(benchmark::State& state) {
     voro_main_window* output = million_lines::get().setup->output;
     state.counters["paint_ms_1m_lines"] = paint_ms(output, state);
 }
-BENCHMARK(BM_paint_1m_lines)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_paint_1m_lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // Re-wrapping after a width change: the control's width is changed without
 // its own resize (which would re-wrap at once), then the re-wrap is timed.
@@ -175,21 +193,20 @@ void BM_rewrap_1m_lines(benchmark::State& state) {
     voro_textctrl& text = output->textctrl;
     const wxSize original = text.GetSize();
     const int widths[2] = {original.x * 3 / 5, original.x};
-    double total = 0;
+    std::vector<double> seen;
     int round = 0;
     for (auto _ : state) {
         text.wxWindow::SetSize(2, 2, widths[round++ & 1], original.y);
-        auto start = std::chrono::steady_clock::now();
+        double start = thread_ms();
         text.recalc_line_sizes();
-        double ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start).count();
-        total += ms;
+        double ms = thread_ms() - start;
+        seen.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     text.SetSize(2, 2, original.x, original.y);
-    state.counters["rewrap_ms_1m_lines"] = state.iterations() ? total / double(state.iterations()) : 0;
+    state.counters["rewrap_ms_1m_lines"] = median(seen);
     state.counters["rows_after_rewrap"] = text.last_line;
 }
-BENCHMARK(BM_rewrap_1m_lines)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_rewrap_1m_lines)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

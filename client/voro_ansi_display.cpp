@@ -149,20 +149,51 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     int count = 0;
     int i = 0;
     while (i < length) {
-        if (parse_state == STATE_TEXT) {
-            // The common case: printable bytes go to the piece as they are.
-            while (i < length && bytes[i] >= 28 && bytes[i] <= 126) {
-                piece[count++] = char(bytes[i++]);
-                if (count == PIECE_MAX)
-                    flush_piece(piece, &count);
-            }
-            if (i < length)
-                text_state_byte(bytes[i++], piece, &count);
-        } else {
+        if (parse_state != STATE_TEXT) {
             escape_state_byte(bytes[i++]);
+            continue;
         }
+        // The common case: a run of bytes that are shown as they are.
+        int room = PIECE_MAX - count;
+        int n = 0;
+        while (n < room && i + n < length && bytes[i + n] >= 28 && bytes[i + n] <= 126)
+            n++;
+        if (count == 0 && write_run_in_place(data, length, &i, n))
+            continue;
+        memcpy(piece + count, data + i, size_t(n));
+        count += n;
+        i += n;
+        if (count == PIECE_MAX)
+            flush_piece(piece, &count);
+        else if (i < length)
+            text_state_byte(bytes[i++], piece, &count);
     }
     flush_piece(piece, &count);
+}
+
+// A run of n plain bytes at *i with nothing collected before it: when the
+// piece would end right after it anyway (full, at a newline, an ESC or the
+// end of the data) it is written straight from the data, without a copy.
+int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, int n) {
+    int end = *i + n;
+    if (n == PIECE_MAX || end == length) {
+        write_text(data + *i, size_t(n), 1);
+        *i = end;
+        return 1;
+    }
+    if (data[end] == '\n') {
+        write_text(data + *i, size_t(n) + 1, 1);
+        *i = end + 1;
+        process_ansi_color();
+        return 1;
+    }
+    if (data[end] == ESC) {
+        if (n)
+            write_text(data + *i, size_t(n), 1);
+        *i = end;
+        return n > 0;
+    }
+    return 0;
 }
 
 // A byte in the text state other than 28..126.
@@ -262,10 +293,11 @@ void voro_ansi_display::process_ansi_code(char c) {
 }
 
 void voro_ansi_display::process_ansi_color() {
+    // Only a valid code is ever applied, so an unchanged one needs no check.
+    if (attributes == applied_attributes && color_code == applied_color_code)
+        return;
     int base = palette_base(color_code);
     if (base < 0)
-        return;
-    if (attributes == applied_attributes && color_code == applied_color_code)
         return;
     set_color(ansi_palette[base + shade_offset(attributes)], color_code, attributes);
     applied_attributes = attributes;

@@ -164,6 +164,7 @@ public:
 private:
     void flush_piece(char* piece, int* count);
     void text_state_byte(unsigned char c, char* piece, int* count);
+    int write_run_in_place(const char* data, int length, int* i, int n);
     void escape_state_byte(unsigned char c);
     // write(); lock_held says the caller holds the text control's mutex.
     void write_text(const char* text, size_t length, int lock_held);

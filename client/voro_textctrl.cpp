@@ -339,9 +339,36 @@ void voro_textctrl::append_long_text(const char* text, size_t length) {
     }
 }
 
+// Stores one piece. Text of printable ASCII, newlines and CRs is stored as
+// it is; anything else is expanded first.
+void voro_textctrl::append_piece(const char* text, size_t length) {
+    size_t reset_at = length;  // index of the last newline or CR, if any
+    size_t i = 0;
+    for (; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if (c != '\n' && c != '\r')
+            break;
+        reset_at = i;
+    }
+    if (i < length || length > size_t(APPEND_MAX)) {
+        expand_piece(text, length);
+        return;
+    }
+    if (reset_at < length) {
+        column = int(length - reset_at - 1);
+    } else {
+        int64_t col = int64_t(column) + int64_t(length);
+        column = col < COLUMN_MAX ? int(col) : COLUMN_MAX;
+    }
+    store.append(text, length, text_color.pixel_rgb(), wrap_width, wrap_enabled);
+    sync_last_line();
+}
+
 // Expands one piece (look-alikes for high bytes, TAB to the next stop of 8,
 // column tracking), cuts it at APPEND_MAX bytes and stores it. Stops at a NUL.
-void voro_textctrl::append_piece(const char* text, size_t length) {
+void voro_textctrl::expand_piece(const char* text, size_t length) {
     char work[APPEND_MAX];
     int n = 0;
     int col = column;

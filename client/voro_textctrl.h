@@ -282,6 +282,7 @@ public:
 private:
     // Appends at most APPEND_MAX expanded bytes; the caller holds the mutex.
     void append_piece(const char* text, size_t length);
+    void expand_piece(const char* text, size_t length);
     void sync_last_line();
     int control_width();
     int control_height();

@@ -138,6 +138,19 @@ TEST_F(AnsiDisplay, ParsesEscapesAndSelectsColours) {
     }
 }
 
+// Each newline ends a piece of its own, so after a clear only the first
+// newline from the server is dropped.
+TEST_F(AnsiDisplay, ServerNewlinesAreSeparatePieces) {
+    feed("\n\nabc\x1b[31m\ndef");
+    EXPECT_EQ(rows(), rows_t({"|", "abc|", "def"}));
+    display->clear_scrollback();
+    display->textctrl.Clear();
+    display->textctrl.wrap_enabled = 0;
+    std::string long_run(300, 'k');
+    feed("\n" + long_run + "\n\tz");
+    EXPECT_EQ(rows(), rows_t({long_run + "|", "        z"}));
+}
+
 TEST_F(AnsiDisplay, ReverseColoursTheWholeBackground) {
     feed("\x1b[7mX");
     EXPECT_EQ(display->textctrl.background, voro_color(64, 64, 64));
