@@ -526,3 +526,22 @@ TEST_F(MainWindowTest, HostileTagPayloadsAreSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, FocusReturnsToTheCommandLine) {
+    EXPECT_EQ(transfer_focus_main(nullptr), 0);
+    EXPECT_EQ(transfer_focus_main(mw->main_display), 1) << "a panel of the main window";
+    wxFrame* floating = new wxFrame(mw, wxID_ANY, "float", wxDefaultPosition, wxDefaultSize,
+                                    wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT);
+    wxWindow* inside = new wxWindow(floating, wxID_ANY);
+    EXPECT_EQ(transfer_focus_main(inside), 0) << "floating frames keep their focus";
+    wxFrame* other = new wxFrame(nullptr, wxID_ANY, "other");
+    wxWindow* child = new wxWindow(other, wxID_ANY);
+    EXPECT_EQ(transfer_focus_main(child), 1) << "outside the main window: its parent";
+    EXPECT_EQ(transfer_focus_main(other), 0) << "a window without parent";
+    other->Destroy();
+    floating->Destroy();
+}
+
+}  // namespace
