@@ -494,7 +494,31 @@ TEST_F(TextCtrl, DragBelowTheControlStartsAutoscroll) {
     text->stop_animation();
 }
 
+// The main window, with its timers stopped and without sound, for the
+// calls a click makes into it.
+struct scoped_main_window {
+    voro_mw* mw;
+    int saved_audio;
+    scoped_main_window() {
+        saved_audio = TvConfig::Instance()->system_audio_enable;
+        TvConfig::Instance()->system_audio_enable = 0;
+        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        mw->poll_timer.Stop();
+        mw->ping_timer.Stop();
+        mw->save_timer.Stop();
+    }
+    ~scoped_main_window() {
+        if (!wxPendingDelete.Member(mw))
+            mw->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        TvConfig::Instance()->system_audio_enable = saved_audio;
+    }
+};
+
 TEST_F(TextCtrl, ClickOnAUrlOpensSelectsAndCopiesIt) {
+    scoped_main_window mw;
+    ASSERT_EQ(main_window, mw.mw);
     text->AppendRawText("see http://example.org/x. now");
     int y = row_y(0) + 2;
     delayed_url_available = 0;
@@ -508,10 +532,8 @@ TEST_F(TextCtrl, ClickOnAUrlOpensSelectsAndCopiesIt) {
     wxString clip;
     ASSERT_EQ(get_clipboard_data(clip), 1);
     EXPECT_EQ(clip, "http://example.org/x");
-    if (main_window) {
-        EXPECT_EQ(delayed_url_available, 1);
-        EXPECT_STREQ(delayed_url, "http://example.org/x");
-    }
+    EXPECT_EQ(delayed_url_available, 1);
+    EXPECT_STREQ(delayed_url, "http://example.org/x");
     // The release of that click does nothing else.
     mouse(wxEVT_LEFT_UP, char_x(2), y, false);
     EXPECT_EQ(text->url_click_pending, 0);
