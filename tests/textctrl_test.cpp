@@ -680,4 +680,59 @@ TEST_F(ColorFlash, TooManyFlashesAreDropped) {
     EXPECT_EQ(running, voro_textctrl::FLASHES_MAX);
 }
 
+// ---------------------------------------------------------------------------
+// Clipboard helpers
+
+class Clipboard : public ::testing::Test {
+protected:
+    void TearDown() override {
+        wxTheClipboard->UsePrimarySelection(true);
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+        wxTheClipboard->UsePrimarySelection(false);
+    }
+    static void clear_clipboard() {
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+    }
+};
+
+TEST_F(Clipboard, CopyGoesToTheClipboardAndThePrimarySelection) {
+    wxString text("copied text");
+    EXPECT_EQ(set_clipboard_data(text), 1);
+    wxString read;
+    ASSERT_EQ(get_clipboard_data(read), 1);
+    EXPECT_EQ(read, "copied text");
+    wxTheClipboard->UsePrimarySelection(true);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject primary;
+    EXPECT_TRUE(wxTheClipboard->GetData(primary));
+    wxTheClipboard->Close();
+    wxTheClipboard->UsePrimarySelection(false);
+    EXPECT_EQ(primary.GetText(), "copied text");
+}
+
+TEST_F(Clipboard, CleaningCutsAtANulByte) {
+    wxString text("before", 6);
+    text += wxUniChar(0);
+    text += "after";
+    set_clipboard_data(text);
+    EXPECT_EQ(sanitize_clipboard_data(), 1);
+    wxString read;
+    ASSERT_EQ(get_clipboard_data(read), 1);
+    EXPECT_EQ(read, "before");
+}
+
+TEST_F(Clipboard, EmptyClipboardStaysUnchanged) {
+    clear_clipboard();
+    EXPECT_EQ(sanitize_clipboard_data(), 0);
+    wxString read("untouched");
+    EXPECT_EQ(get_clipboard_data(read), 0);
+    EXPECT_EQ(read, "untouched");
+}
+
 }  // namespace
