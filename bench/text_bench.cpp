@@ -203,7 +203,8 @@ void BM_rewrap_1m_lines(benchmark::State& state) {
         seen.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    text.SetSize(2, 2, original.x, original.y);
+    text.wxWindow::SetSize(2, 2, original.x, original.y);
+    text.recalc_line_sizes();
     state.counters["rewrap_ms_1m_lines"] = median(seen);
     state.counters["rows_after_rewrap"] = text.last_line;
 }
