@@ -15,8 +15,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            for (const auto& counter : run.counters)
-                figures[counter.first] = counter.second.value;
+            for (const auto& counter : run.counters) {
+                // The library's own rates are in the table; figures are ours.
+                if (counter.first != "bytes_per_second" && counter.first != "items_per_second")
+                    figures[counter.first] = counter.second.value;
+            }
         }
     }
     void print_figures() const {
