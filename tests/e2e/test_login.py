@@ -11,6 +11,41 @@ NAME, PASSWORD, WRONG = "alda", "secret1", "wrongpw"
 REPORT = r"^tvlstatus [0-9]{20} [ 0-9]{2} [ 0-9]{2} [ 0-9]{2}$"
 PING_WITHIN = 20
 QUIT_WITHIN = 1.0
+FRAME = ("ffffff", "808080")
+
+
+def bold_yellow(image, x, y):
+    """A glyph pixel of ffff55 blended over black: red and green equal,
+    blue about a third of them (thin strokes never reach the full colour)."""
+    r, g, b = bytes.fromhex(image.pixel(x, y))
+    return r > 60 and abs(r - g) <= max(12, r // 10) and r // 5 <= b <= r // 2
+
+
+def grey_white(image, x, y):
+    r, g, b = bytes.fromhex(image.pixel(x, y))
+    return r > 60 and abs(r - g) <= 12 and abs(g - b) <= 12
+
+
+def echoed_command_row(image, box):
+    """Finds a text row shaped like the local echo of a command: one bold
+    yellow mark at the left edge, normal white text, and a second bold
+    yellow mark after it (">look<"). Returns its y or None."""
+    x0, y0, w, hgt = box
+    for y in range(y0 + 2, y0 + hgt - 2):
+        xs = [x for x in range(x0 + 2, x0 + w - 2) if bold_yellow(image, x, y)]
+        if not xs or xs[0] > x0 + 10:
+            continue
+        clusters = [[xs[0], xs[0]]]
+        for x in xs[1:]:
+            if x - clusters[-1][1] > 12:
+                clusters.append([x, x])
+            else:
+                clusters[-1][1] = x
+        if len(clusters) != 2 or clusters[1][0] - clusters[0][1] < 20:
+            continue
+        if any(grey_white(image, x, y) for x in range(clusters[0][1] + 1, clusters[1][0])):
+            return y
+    return None
 
 
 def input_field(h):
@@ -66,8 +101,17 @@ def test(h):
     report = h.wait_record(REPORT, 15, index + 1)
     h.check(report is not None, "no settings report matching %s after the login" % REPORT)
 
+    start = len(h.record())
+    h.send_line("look")
+    h.check(h.wait_record("^look$", 10, start) is not None, "the server did not receive look")
+    time.sleep(1.0)
+    shot = h.screenshot("echo")
+    box = shot.find_frame(*FRAME)
+    h.require(box, "cannot find the output area in %s" % shot.path)
+    h.check(echoed_command_row(shot, box) is not None,
+            "no echoed command between bold yellow '>' and '<' in %s" % shot.path)
+
     for label, action, expected in (
-            ("look", lambda: h.send_line("look"), "^look$"),
             ("keypad 8", lambda: h.key("KP_8"), "^north$"),
             ("shift+F5", lambda: h.key("shift+F5"), "^sf05$")):
         start = len(h.record())
