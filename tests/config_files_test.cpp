@@ -16,6 +16,7 @@
 #include "main.h"
 #include "settings.h"
 #include "socket.h"
+#include "test_support.h"
 #include "tvconfig.h"
 #include "util.h"
 
@@ -59,44 +60,13 @@ std::string listing(const fs::path& dir) {
 // Each test runs in a HOME of its own, with the preferences as at start-up.
 class ConfigFiles : public ::testing::Test {
 protected:
-    fs::path home;
-    fs::path dir;
-    std::string saved_home;
-    bool had_home = false;
-    voro_font* saved_fonts[3];
-    int saved_font_size;
+    scoped_fonts_aside fonts;  // loading applies the record's fonts
+    scoped_home temp_home;
+    fs::path home = temp_home.path;
+    fs::path dir = home / ".config" / "morvane";
 
-    void SetUp() override {
-        // Loading applies the record's fonts: keep the application's out of it.
-        saved_fonts[0] = global_font;
-        saved_fonts[1] = global_button_small_font;
-        saved_fonts[2] = global_button_large_font;
-        saved_font_size = global_font_size;
-        global_font = global_button_small_font = global_button_large_font = nullptr;
-        const char* h = getenv("HOME");
-        had_home = h != nullptr;
-        saved_home = h ? h : "";
-        char pattern[] = "/tmp/tovic-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-        dir = home / ".config" / "morvane";
-        setenv("HOME", home.c_str(), 1);
-        tvconfig_test_reset();
-    }
-
-    void TearDown() override {
-        tvconfig_test_reset();
-        if (had_home)
-            setenv("HOME", saved_home.c_str(), 1);
-        else
-            unsetenv("HOME");
-        std::error_code ec;
-        fs::remove_all(home, ec);
-        global_font = saved_fonts[0];
-        global_button_small_font = saved_fonts[1];
-        global_button_large_font = saved_fonts[2];
-        global_font_size = saved_font_size;
-    }
+    void SetUp() override { tvconfig_test_reset(); }
+    void TearDown() override { tvconfig_test_reset(); }
 
     void put(const std::string& file, const std::string& text) {
         fs::create_directories(dir);

@@ -14,82 +14,17 @@
 
 #include "main.h"
 #include "socket.h"
+#include "test_support.h"
 #include "tvconfig.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 
 namespace {
 
-// A loopback listener standing in for the game server.
-class fake_server {
-public:
-    fake_server() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(listener, 8);
-        socklen_t len = sizeof(a);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~fake_server() {
-        if (peer >= 0)
-            close(peer);
-        close(listener);
-    }
-    bool accept_client() {
-        pollfd p = {listener, POLLIN, 0};
-        if (poll(&p, 1, 2000) <= 0)
-            return false;
-        if (peer >= 0)
-            close(peer);
-        peer = accept(listener, nullptr, nullptr);
-        return peer >= 0;
-    }
-    std::string received() {
-        std::string all;
-        char buf[4096];
-        for (;;) {
-            pollfd p = {peer, POLLIN, 0};
-            if (peer < 0 || poll(&p, 1, 100) <= 0)
-                break;
-            ssize_t n = read(peer, buf, sizeof(buf));
-            if (n <= 0)
-                break;
-            all.append(buf, n);
-        }
-        return all;
-    }
-    int listener = -1;
-    int peer = -1;
-    int port = 0;
-};
-
-// A temporary HOME, so that saving never touches the real one.
-class temp_home {
-public:
-    temp_home() {
-        char templ[] = "/tmp/tovic-mw-XXXXXX";
-        path = mkdtemp(templ);
-        const char* old = getenv("HOME");
-        saved = old ? old : "";
-        setenv("HOME", path.c_str(), 1);
-    }
-    ~temp_home() {
-        setenv("HOME", saved.c_str(), 1);
-        std::string cmd = "rm -rf '" + path + "'";
-        if (system(cmd.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << path;
-    }
-    std::string path, saved;
-};
-
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        home = new temp_home;
+        home = new scoped_home;
         create_global_fonts();
         load_system_config();
     }
@@ -152,14 +87,14 @@ protected:
     }
     void log_in(const char* name) { mw->process_tagged_data("login", name, static_cast<int>(strlen(name))); }
 
-    static temp_home* home;
-    fake_server server;
+    static scoped_home* home;
+    loopback_server server;
     voro_mw* mw = nullptr;
     const char* saved_address = nullptr;
     int saved_port = 0;
 };
 
-temp_home* MainWindowTest::home = nullptr;
+scoped_home* MainWindowTest::home = nullptr;
 
 TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     struct {
@@ -216,11 +151,9 @@ TEST_F(MainWindowTest, DisconnectBannerAndState) {
 }
 
 TEST_F(MainWindowTest, FailedConnectReportsAndStaysDisconnected) {
-    fake_server gone;
-    int port = gone.port;
-    close(gone.listener);
-    gone.listener = socket(AF_INET, SOCK_STREAM, 0);
-    connect_port = port;
+    loopback_server gone;
+    gone.stop_listening();
+    connect_port = gone.port;
     EXPECT_FALSE(mw->socket_connect(nullptr));
     EXPECT_EQ(global_socket_fd, -1);
     std::string text = display_text();
@@ -256,7 +189,7 @@ TEST_F(MainWindowTest, CommandsWhileDisconnected) {
 }
 
 TEST_F(MainWindowTest, ConnectWithPortArgument) {
-    fake_server other;
+    loopback_server other;
     std::string line = "CONN " + std::to_string(other.port);
     mw->handle_async_control_command(line.c_str(), 1);
     ASSERT_NE(global_socket_fd, -1);
@@ -455,7 +388,7 @@ TEST_F(MainWindowTest, ShutdownCountdownEndsOnTheFourthTick) {
     EXPECT_FALSE(wxPendingDelete.Member(mw));
     mw->socket_handler();
     EXPECT_TRUE(wxPendingDelete.Member(mw)) << "destroyed on the fourth tick";
-    std::string cfg = home->path + "/.config/morvane/morvane.cfg";
+    std::string cfg = (home->path / ".config/morvane/morvane.cfg").string();
     EXPECT_EQ(access(cfg.c_str(), F_OK), 0) << "the configuration is saved on the way out";
 }
 

@@ -11,43 +11,9 @@
 #include <string>
 
 #include "socket.h"
+#include "test_support.h"
 
 namespace {
-
-// A listening socket on 127.0.0.1 with an ephemeral port.
-class loopback_peer {
-public:
-    loopback_peer() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a;
-        memset(&a, 0, sizeof(a));
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        listen(listener, 4);
-        socklen_t len = sizeof(a);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~loopback_peer() {
-        if (peer >= 0)
-            close(peer);
-        close(listener);
-    }
-    void accept_client() { peer = accept(listener, nullptr, nullptr); }
-    // Reads whatever arrives within the timeout.
-    std::string read_some(int timeout_ms = 1000) {
-        pollfd p = {peer, POLLIN, 0};
-        if (poll(&p, 1, timeout_ms) <= 0)
-            return "";
-        char buf[65536];
-        ssize_t n = read(peer, buf, sizeof(buf));
-        return n > 0 ? std::string(buf, n) : "";
-    }
-    int listener = -1;
-    int peer = -1;
-    int port = 0;
-};
 
 // Polls until the predicate holds or the attempts run out.
 template <typename F>
@@ -84,42 +50,40 @@ TEST_F(SocketTest, GreetingLineWithAndWithoutIdentifier) {
         {"DFLT0123456789abcdef0123456789ab", "_tovic DFLT0123456789abcdef0123456789ab 1.090-mac\n"},
     };
     for (const auto& c : cases) {
-        loopback_peer server;
+        loopback_server server;
         strcpy(global_uuid, c.uuid);
         int fd = socket_open("127.0.0.1", server.port);
         ASSERT_GE(fd, 0);
         server.accept_client();
         ASSERT_TRUE(poll_until(fd, [] { return socket_write_offset == 0; }));
-        EXPECT_EQ(server.read_some(), c.greeting);
+        EXPECT_EQ(server.received(), c.greeting);
         socket_close(fd);
     }
 }
 
 TEST_F(SocketTest, OpeningEmptiesCommandsQueuedWhileDisconnected) {
-    loopback_peer server;
+    loopback_server server;
     strcpy(global_uuid, "");
     socket_send_command(-1, "look");
     int fd = socket_open("127.0.0.1", server.port);
     ASSERT_GE(fd, 0);
     server.accept_client();
     ASSERT_TRUE(poll_until(fd, [] { return socket_write_offset == 0; }));
-    EXPECT_EQ(server.read_some(), "_tovic  1.090-mac\n");
+    EXPECT_EQ(server.received(), "_tovic  1.090-mac\n");
     socket_close(fd);
 }
 
 TEST_F(SocketTest, FailedOpens) {
-    loopback_peer closed;
-    int port = closed.port;
-    close(closed.listener);
-    closed.listener = socket(AF_INET, SOCK_STREAM, 0);  // keep the destructor happy
-    EXPECT_EQ(socket_open("127.0.0.1", port), -1) << "connection refused";
+    loopback_server closed;
+    closed.stop_listening();
+    EXPECT_EQ(socket_open("127.0.0.1", closed.port), -1) << "connection refused";
     EXPECT_EQ(socket_open("nonexistent.invalid", 23), -1) << "host does not resolve";
     EXPECT_EQ(socket_open("", 23), -1);
     EXPECT_EQ(socket_open(nullptr, 23), -1);
 }
 
 TEST_F(SocketTest, ReceiveQueueAndDrain) {
-    loopback_peer server;
+    loopback_server server;
     int fd = socket_open("127.0.0.1", server.port);
     ASSERT_GE(fd, 0);
     server.accept_client();
@@ -145,7 +109,7 @@ TEST_F(SocketTest, ReceiveQueueAndDrain) {
 }
 
 TEST_F(SocketTest, ServerCloseIsReportedOnce) {
-    loopback_peer server;
+    loopback_server server;
     int fd = socket_open("127.0.0.1", server.port);
     ASSERT_GE(fd, 0);
     server.accept_client();

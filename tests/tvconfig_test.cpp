@@ -7,6 +7,7 @@
 
 #include "main.h"
 #include "random.h"
+#include "test_support.h"
 #include "tvconfig.h"
 #include "voro_font.h"
 
@@ -54,24 +55,14 @@ public:
 class Preferences : public ::testing::Test {
 protected:
     recording_screen screen;
-    voro_font* saved_fonts[3];
-    int saved_font_size;
+    scoped_fonts_aside fonts;
 
     void SetUp() override {
-        saved_fonts[0] = global_font;
-        saved_fonts[1] = global_button_small_font;
-        saved_fonts[2] = global_button_large_font;
-        saved_font_size = global_font_size;
-        global_font = global_button_small_font = global_button_large_font = nullptr;
         tvconfig_test_reset();
         tvconfig_set_screen(&screen);
     }
     void TearDown() override {
         tvconfig_test_reset();
-        global_font = saved_fonts[0];
-        global_button_small_font = saved_fonts[1];
-        global_button_large_font = saved_fonts[2];
-        global_font_size = saved_font_size;
     }
 
     // An unnamed default record, current, as after a fresh start.

@@ -1,0 +1,134 @@
+// Fixtures shared by the tests: a temporary HOME, the application fonts
+// stood aside, and a loopback listener standing in for the game server.
+#ifndef TOVIC_TEST_SUPPORT_H
+#define TOVIC_TEST_SUPPORT_H
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "main.h"
+
+// Points HOME at a fresh temporary folder for its lifetime, then restores
+// HOME (or its absence) and removes the folder.
+class scoped_home {
+public:
+    scoped_home() {
+        const char* old = getenv("HOME");
+        had_home = old != nullptr;
+        saved = old ? old : "";
+        char pattern[] = "/tmp/tovic-home-XXXXXX";
+        if (mkdtemp(pattern))
+            path = pattern;
+        setenv("HOME", path.c_str(), 1);
+    }
+    ~scoped_home() {
+        if (had_home)
+            setenv("HOME", saved.c_str(), 1);
+        else
+            unsetenv("HOME");
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    scoped_home(const scoped_home&) = delete;
+    scoped_home& operator=(const scoped_home&) = delete;
+
+    std::filesystem::path path;
+
+private:
+    bool had_home = false;
+    std::string saved;
+};
+
+// Loading preferences applies a record's fonts to the three application
+// fonts: tests that load keep the real ones out of reach and get them back.
+class scoped_fonts_aside {
+public:
+    scoped_fonts_aside()
+        : fonts{global_font, global_button_small_font, global_button_large_font},
+          size(global_font_size) {
+        global_font = global_button_small_font = global_button_large_font = nullptr;
+    }
+    ~scoped_fonts_aside() {
+        global_font = fonts[0];
+        global_button_small_font = fonts[1];
+        global_button_large_font = fonts[2];
+        global_font_size = size;
+    }
+    scoped_fonts_aside(const scoped_fonts_aside&) = delete;
+    scoped_fonts_aside& operator=(const scoped_fonts_aside&) = delete;
+
+private:
+    voro_font* fonts[3];
+    int size;
+};
+
+// A listening socket on 127.0.0.1 with an ephemeral port, and the one
+// connection it accepted last.
+class loopback_server {
+public:
+    loopback_server() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a;
+        memset(&a, 0, sizeof(a));
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        listen(listener, 8);
+        socklen_t len = sizeof(a);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~loopback_server() {
+        if (peer >= 0)
+            close(peer);
+        if (listener >= 0)
+            close(listener);
+    }
+    loopback_server(const loopback_server&) = delete;
+    loopback_server& operator=(const loopback_server&) = delete;
+
+    // Stops listening: connections to the port are refused from now on.
+    void stop_listening() {
+        close(listener);
+        listener = -1;
+    }
+    bool accept_client(int timeout_ms = 2000) {
+        pollfd p = {listener, POLLIN, 0};
+        if (listener < 0 || poll(&p, 1, timeout_ms) <= 0)
+            return false;
+        if (peer >= 0)
+            close(peer);
+        peer = accept(listener, nullptr, nullptr);
+        return peer >= 0;
+    }
+    // Everything that arrives until the connection is quiet for the timeout.
+    std::string received(int quiet_ms = 100) {
+        std::string all;
+        char buf[65536];
+        for (;;) {
+            pollfd p = {peer, POLLIN, 0};
+            if (peer < 0 || poll(&p, 1, quiet_ms) <= 0)
+                break;
+            ssize_t n = read(peer, buf, sizeof(buf));
+            if (n <= 0)
+                break;
+            all.append(buf, n);
+        }
+        return all;
+    }
+
+    int listener = -1;
+    int peer = -1;
+    int port = 0;
+};
+
+#endif
