@@ -34,6 +34,28 @@ inline uint32_t pack_fixed(uint64_t r, uint64_t g, uint64_t b) {
            uint32_t((b >> 8) & 0xFF);
 }
 
+// An 8.8 fixed-point colour running from `from` towards `to` in steps of
+// (to - from) * 256 / divisor, the division truncating toward zero.
+struct colour_ramp {
+    uint64_t r, g, b;
+    long long sr, sg, sb;
+
+    colour_ramp(const voro_color& from, const voro_color& to, long long divisor)
+        : r(uint64_t((long long)from.red * 256)),
+          g(uint64_t((long long)from.green * 256)),
+          b(uint64_t((long long)from.blue * 256)),
+          sr(((long long)to.red * 256 - (long long)from.red * 256) / divisor),
+          sg(((long long)to.green * 256 - (long long)from.green * 256) / divisor),
+          sb(((long long)to.blue * 256 - (long long)from.blue * 256) / divisor) {}
+
+    void advance(long long steps = 1) {
+        r += uint64_t(steps) * uint64_t(sr);
+        g += uint64_t(steps) * uint64_t(sg);
+        b += uint64_t(steps) * uint64_t(sb);
+    }
+    uint32_t rgb() const { return pack_fixed(r, g, b); }
+};
+
 inline int clamp_to_int(long long v) {
     return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : int(v));
 }
@@ -293,10 +315,7 @@ void voro_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, const voro_co
     bool x_major = dx > dy;
     long long major = x_major ? dx : dy;
     long long minor = x_major ? dy : dx;
-    long long n = major + 1;
-    long long step_r = ((long long)to.red * 256 - (long long)from.red * 256) / n;
-    long long step_g = ((long long)to.green * 256 - (long long)from.green * 256) / n;
-    long long step_b = ((long long)to.blue * 256 - (long long)from.blue * 256) / n;
+    colour_ramp colour(from, to, major + 1);
     long long major_start = x_major ? x1 : y1;
     long long major_end = x_major ? x2 : y2;
     long long minor_start = x_major ? y1 : x1;
@@ -320,19 +339,14 @@ void voro_bitmap::DrawGradientLine(int x1, int y1, int x2, int y2, const voro_co
     }
     long long err = (long long)(err0 + (__int128)first * minor - (__int128)moves * major);
     long long minor_pos = minor_start + minor_dir * moves;
-    uint64_t r = uint64_t((long long)from.red * 256) + uint64_t(first) * uint64_t(step_r);
-    uint64_t g = uint64_t((long long)from.green * 256) + uint64_t(first) * uint64_t(step_g);
-    uint64_t b = uint64_t((long long)from.blue * 256) + uint64_t(first) * uint64_t(step_b);
+    colour.advance(first);
     for (long long k = first; k <= last; k++) {
         long long m = major_start + major_dir * k;
-        uint32_t rgb = pack_fixed(r, g, b);
         if (x_major)
-            plot(m, minor_pos, rgb);
+            plot(m, minor_pos, colour.rgb());
         else
-            plot(minor_pos, m, rgb);
-        r += uint64_t(step_r);
-        g += uint64_t(step_g);
-        b += uint64_t(step_b);
+            plot(minor_pos, m, colour.rgb());
+        colour.advance();
         err += minor;
         if (err >= 0 && minor != 0) {
             err -= major;
@@ -537,19 +551,11 @@ void voro_bitmap::DrawYGradientRectangle(int x1, int y1, int x2, int y2, const v
     int left, top, right, bottom;
     if (!clip_rect(&x1, &y1, &x2, &y2, &left, &top, &right, &bottom))
         return;
-    long long divisor = (long long)y2 - y1 + 2;
-    long long sr = ((long long)to.red * 256 - (long long)from.red * 256) / divisor;
-    long long sg = ((long long)to.green * 256 - (long long)from.green * 256) / divisor;
-    long long sb = ((long long)to.blue * 256 - (long long)from.blue * 256) / divisor;
-    uint64_t r = uint64_t((long long)from.red * 256);
-    uint64_t g = uint64_t((long long)from.green * 256);
-    uint64_t b = uint64_t((long long)from.blue * 256);
+    colour_ramp colour(from, to, (long long)y2 - y1 + 2);
     // The first visible row gets one step even when rows above are clipped.
     for (int y = top; y <= bottom; y++) {
-        r += uint64_t(sr);
-        g += uint64_t(sg);
-        b += uint64_t(sb);
-        fill_span_rows(left, right, y, y, pack_fixed(r, g, b));
+        colour.advance();
+        fill_span_rows(left, right, y, y, colour.rgb());
     }
 }
 
@@ -558,19 +564,11 @@ void voro_bitmap::DrawXGradientRectangle(int x1, int y1, int x2, int y2, const v
     int left, top, right, bottom;
     if (!clip_rect(&x1, &y1, &x2, &y2, &left, &top, &right, &bottom))
         return;
-    long long divisor = (long long)x2 - x1 + 2;
-    long long sr = ((long long)to.red * 256 - (long long)from.red * 256) / divisor;
-    long long sg = ((long long)to.green * 256 - (long long)from.green * 256) / divisor;
-    long long sb = ((long long)to.blue * 256 - (long long)from.blue * 256) / divisor;
-    uint64_t r = uint64_t((long long)from.red * 256);
-    uint64_t g = uint64_t((long long)from.green * 256);
-    uint64_t b = uint64_t((long long)from.blue * 256);
+    colour_ramp colour(from, to, (long long)x2 - x1 + 2);
     std::vector<uint32_t> columns(size_t(right - left + 1));
     for (uint32_t& col : columns) {
-        r += uint64_t(sr);
-        g += uint64_t(sg);
-        b += uint64_t(sb);
-        col = pack_fixed(r, g, b);
+        colour.advance();
+        col = colour.rgb();
     }
     for (int y = top; y <= bottom; y++) {
         uint32_t* out = row(y) + left;
