@@ -352,42 +352,11 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
       ping_timer(this, PING_TIMER_ID),
       save_timer(this, SAVE_TIMER_ID) {
     ping_watch.Start();
-    delayed_text.clear();
-    config_changed = 0;
     main_window = this;
-    logged_in = 0;
-    saved_scroll_position = 0;
-    group_display = nullptr;
-    status_display = nullptr;
-    status_bar = nullptr;
-    popup_manager = nullptr;
-    automap_display = nullptr;
-    fkey_manager = nullptr;
-    direction_buttons = nullptr;
-    hint_buttons = nullptr;
-    channel_window = nullptr;
-    quit_warning = nullptr;
-    disconnect_warning = nullptr;
-    login_time = 0;
-    last_command_time = 0;
-    menu_bar = nullptr;
-    force_trigger_counter = 0;
-    counter = 0;
-    last_exit_mask = -1;
-    last_ping_ms = -1;
-    started = 0;
 
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
-
-    background_canvas = nullptr;
-    background_width = background_height = -1;
-    logo_x = logo_y = logo_width = logo_height = 0;
-    last_client_width = last_client_height = -1;
-    popup_menu_count = 0;
-    delayed_text_pending = 0;
-    channel_diverted = 0;
 
     SetBackgroundColour(*wxBLACK);
     input_window->line_edit.set_initial_font(global_font);

@@ -150,48 +150,52 @@ public:
     voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
     ~voro_mw() override;
 
-    // --- state (declaration order of the original design) ---
-    int config_changed;
+    // --- state; the panels are child windows, destroyed with this one ---
+    int config_changed = 0;
     voro_decoder decoder;
-    voro_main_window* main_display;
-    voro_ansi_display* output_display;
-    int saved_scroll_position;
-    voro_input_window* input_window;
+    voro_main_window* main_display = nullptr;
+    // Where server text goes now: the main display, or a popup display
+    // during an append or divert.
+    voro_ansi_display* output_display = nullptr;
+    int saved_scroll_position = 0;
+    voro_input_window* input_window = nullptr;
     wxTimer poll_timer;
     wxTimer ping_timer;
     wxStopWatch ping_watch;
     wxTimer save_timer;
-    voro_group_display* group_display;
-    voro_status_display* status_display;
-    voro_status_bar* status_bar;
-    voro_popup_manager* popup_manager;
-    voro_automap_display* automap_display;
-    voro_fkey_manager* fkey_manager;
-    voro_direction_buttons* direction_buttons;
-    voro_hint_buttons* hint_buttons;
-    voro_channel_window* channel_window;
+    voro_group_display* group_display = nullptr;
+    voro_status_display* status_display = nullptr;
+    voro_status_bar* status_bar = nullptr;
+    voro_popup_manager* popup_manager = nullptr;
+    voro_automap_display* automap_display = nullptr;
+    voro_fkey_manager* fkey_manager = nullptr;
+    voro_direction_buttons* direction_buttons = nullptr;
+    voro_hint_buttons* hint_buttons = nullptr;
+    voro_channel_window* channel_window = nullptr;
     Buffer delayed_text;
-    int delayed_text_pending;
-    quit_dialog* quit_warning;
-    disconnect_dialog* disconnect_warning;
-    int logged_in;
-    int last_client_width, last_client_height;
-    int login_time;
-    int last_command_time;
-    wxMenuBar* menu_bar;
-    voro_bitmap* background_canvas;
-    int background_width, background_height;
-    int logo_x, logo_y, logo_width, logo_height;
-    int popup_menu_count;
-    int channel_diverted;
-    int force_trigger_counter;
-    int counter;
+    int delayed_text_pending = 0;
+    quit_dialog* quit_warning = nullptr;
+    disconnect_dialog* disconnect_warning = nullptr;
+    int logged_in = 0;
+    int last_client_width = -1, last_client_height = -1;
+    int login_time = 0;
+    int last_command_time = 0;
+    wxMenuBar* menu_bar = nullptr;
+    voro_bitmap* background_canvas = nullptr;
+    int background_width = -1, background_height = -1;
+    int logo_x = 0, logo_y = 0, logo_width = 0, logo_height = 0;
+    int popup_menu_count = 0;
+    int channel_diverted = 0;
+    // Ticks in a row with a partial line waiting for its triggers.
+    int force_trigger_counter = 0;
+    // Ticks towards the next voting reminder check.
+    int counter = 0;
     // Exit mask of the latest "dirs" tag (-1 before the first) and the
     // latest measured ping time in milliseconds (-1 before the first).
-    int last_exit_mask;
-    int last_ping_ms;
+    int last_exit_mask = -1;
+    int last_ping_ms = -1;
     // The first tick opens the connection.
-    int started;
+    int started = 0;
 
     // --- timers, events, shutdown ---
     void OnTimer(wxTimerEvent&);
