@@ -78,6 +78,7 @@ protected:
     }
 
     void connect_now() {
+        mw->started = 1;  // the first tick would open a connection of its own
         ASSERT_TRUE(mw->socket_connect(nullptr));
         ASSERT_TRUE(server.accept_client());
     }
@@ -475,6 +476,37 @@ TEST_F(MainWindowTest, FocusReturnsToTheCommandLine) {
     EXPECT_EQ(transfer_focus_main(other), 0) << "a window without parent";
     other->Destroy();
     floating->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ServerClosingMidTagLeavesTheClientUsable) {
+    connect_now();
+    const char cut[] = ";sgroup;Ann 10 2";
+    ASSERT_EQ(write(server.peer, cut, sizeof(cut) - 1), static_cast<ssize_t>(sizeof(cut) - 1));
+    close(server.peer);
+    server.peer = -1;
+    for (int i = 0; i < 200 && global_socket_fd != -1; i++) {
+        mw->socket_handler();
+        usleep(2000);
+    }
+    ASSERT_EQ(global_socket_fd, -1);
+    std::string text = display_text();
+    EXPECT_NE(text.find("Connection closed by foreign host."), std::string::npos);
+    EXPECT_EQ(text.find("Ann"), std::string::npos) << "a cut tag shows nothing";
+
+    mw->handle_async_control_command("connect", 1);
+    ASSERT_NE(global_socket_fd, -1);
+    ASSERT_TRUE(server.accept_client());
+    ASSERT_EQ(write(server.peer, "hello", 5), 5);
+    for (int i = 0; i < 200 && display_text().find("hello") == std::string::npos; i++) {
+        mw->socket_handler();
+        usleep(2000);
+    }
+    EXPECT_NE(display_text().find("hello"), std::string::npos)
+        << "the new connection starts in the text state";
 }
 
 }  // namespace
