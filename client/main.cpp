@@ -28,6 +28,7 @@ voro_automap_display* global_automap_display = nullptr;
 int global_display_xsize = 640, global_display_ysize = 480;
 int delayed_url_available = 0;
 char delayed_url[1024] = {0};
+const char* url_opener = settings::URL_OPENER;
 
 // ---------------------------------------------------------------------------
 // Stream decoder
@@ -968,7 +969,7 @@ int voro_mw::http_fork(const char* url) {
     // without a shell, and one that starts with '-' (which the opener would
     // read as an option) is refused.
     if (url[0] && url[0] != '-') {
-        const char* argv[] = {settings::URL_OPENER, url, nullptr};
+        const char* argv[] = {url_opener, url, nullptr};
         url_opener_process* process = new url_opener_process(url);
         if (wxExecute(const_cast<char**>(argv), wxEXEC_ASYNC, process) > 0)
             return 1;

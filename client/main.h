@@ -346,6 +346,8 @@ extern voro_automap_display* global_automap_display;
 extern int global_display_xsize, global_display_ysize;
 extern int delayed_url_available;
 extern char delayed_url[1024];
+// The program that opens a URL in the player's browser (found on PATH).
+extern const char* url_opener;
 
 // Creates the three application fonts (start-up step 3).
 void create_global_fonts();

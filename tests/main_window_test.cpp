@@ -510,3 +510,36 @@ TEST_F(MainWindowTest, ServerClosingMidTagLeavesTheClientUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, BrowserFailureIsReportedThroughDelayedText) {
+    struct {
+        const char* opener;
+        bool fails;
+    } cases[] = {
+        {"true", false},
+        {"false", true},                          // the opener reports failure
+        {"/nonexistent/url-opener", true},        // it cannot be started
+    };
+    const char* saved = url_opener;
+    for (const auto& c : cases) {
+        url_opener = c.opener;
+        mw->delayed_text.clear();
+        mw->delayed_text_pending = 0;
+        int started = mw->http_fork("http://127.0.0.1/page");
+        // The opener's end is reported through the event loop.
+        for (int i = 0; i < 150 && started && !mw->delayed_text_pending; i++) {
+            wxTheApp->Yield(true);
+            usleep(10000);
+        }
+        std::string text = mw->delayed_text.c_str();
+        EXPECT_EQ(text.find("Sorry, but I can't seem open your browser.\n\nhttp://127.0.0.1/page\n\n") !=
+                      std::string::npos,
+                  c.fails)
+            << c.opener << ": " << text;
+    }
+    url_opener = saved;
+}
+
+}  // namespace
