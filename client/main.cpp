@@ -556,13 +556,9 @@ void voro_mw::process_socket_data(const char* data, int length) {
 }
 
 void voro_mw::display_socket_data(const char* text, int length) {
-    if (!channel_diverted || !channel_window) {
-        output_display->display_socket_data(text, length);
-        return;
-    }
-    // FIXME: with the channel window, diverted text goes to its channel tab
-    // and to the main display only when that window is off or duplicates
-    // are wanted.
+    // FIXME: while channel_diverted is set, text goes to the channel
+    // window's diverted tab, and here only when that window is off or
+    // duplicates are wanted; until the window exists it all stays here.
     output_display->display_socket_data(text, length);
 }
 
