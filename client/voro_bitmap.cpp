@@ -621,6 +621,19 @@ int voro_bitmap::clip_copy(int src_width, int src_height, int x, int y, copy_are
     return 1;
 }
 
+// Copies the clipped area a of src into dst; op turns a source pixel into
+// the colour written, the destination's alpha stays.
+template <class Op>
+static void copy_rows(voro_bitmap& dst, const voro_bitmap& src, const voro_bitmap::copy_area& a,
+                      const Op& op) {
+    for (int j = 0; j < a.h; j++) {
+        const uint32_t* s = src.row(a.sy + j) + a.sx;
+        uint32_t* d = dst.row(a.dy + j) + a.dx;
+        for (int i = 0; i < a.w; i++)
+            d[i] = (d[i] & ALPHA_MASK) | op(s[i]);
+    }
+}
+
 void voro_bitmap::DrawBitmap(const voro_bitmap& src, int x, int y) {
     if (&src == this) {
         voro_bitmap copy(src);
@@ -630,12 +643,7 @@ void voro_bitmap::DrawBitmap(const voro_bitmap& src, int x, int y) {
     copy_area a;
     if (!src.pixels || !clip_copy(src.width, src.height, x, y, &a))
         return;
-    for (int j = 0; j < a.h; j++) {
-        const uint32_t* s = src.row(a.sy + j) + a.sx;
-        uint32_t* d = row(a.dy + j) + a.dx;
-        for (int i = 0; i < a.w; i++)
-            d[i] = (d[i] & ALPHA_MASK) | (s[i] & ~ALPHA_MASK);
-    }
+    copy_rows(*this, src, a, [](uint32_t p) { return p & ~ALPHA_MASK; });
 }
 
 void voro_bitmap::DrawBitmapNukeAlpha(const voro_bitmap& src, int x, int y) {
@@ -647,16 +655,11 @@ void voro_bitmap::DrawBitmapNukeAlpha(const voro_bitmap& src, int x, int y) {
     copy_area a;
     if (!src.pixels || !clip_copy(src.width, src.height, x, y, &a))
         return;
-    for (int j = 0; j < a.h; j++) {
-        const uint32_t* s = src.row(a.sy + j) + a.sx;
-        uint32_t* d = row(a.dy + j) + a.dx;
-        for (int i = 0; i < a.w; i++) {
-            uint32_t p = s[i], k = p >> 24;
-            uint32_t rgb = ((((p >> 16) & 0xFF) * k >> 8) << 16) |
-                           ((((p >> 8) & 0xFF) * k >> 8) << 8) | ((p & 0xFF) * k >> 8);
-            d[i] = (d[i] & ALPHA_MASK) | rgb;
-        }
-    }
+    copy_rows(*this, src, a, [](uint32_t p) {
+        uint32_t k = p >> 24;
+        return ((((p >> 16) & 0xFF) * k >> 8) << 16) | ((((p >> 8) & 0xFF) * k >> 8) << 8) |
+               ((p & 0xFF) * k >> 8);
+    });
 }
 
 // One glyph cell over the clipped area a: every pixel written.
