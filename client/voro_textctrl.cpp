@@ -310,29 +310,28 @@ void voro_textctrl::append_raw_text(const char* text, size_t length) {
     append_raw_text_held(text, length);
 }
 
-void voro_textctrl::append_raw_text_held(const char* text, size_t length) {
-    if (!text)
-        return;
+size_t voro_textctrl::start_of_text(const char* text, size_t length) {
     size_t i = 0;
     if (at_start) {
         while (i < length && text[i] == '\n')
             i++;
         at_start = 0;
     }
+    return i;
+}
+
+void voro_textctrl::append_raw_text_held(const char* text, size_t length) {
+    if (!text)
+        return;
+    size_t i = start_of_text(text, length);
     append_piece(text + i, length - i);
 }
 
 void voro_textctrl::append_long_text(const char* text, size_t length) {
     if (!text)
         return;
-    size_t i = 0;
-    if (at_start) {
-        while (i < length && text[i] == '\n')
-            i++;
-        at_start = 0;
-    }
     wxMutexLocker lock(mutex);
-    while (i < length) {
+    for (size_t i = start_of_text(text, length); i < length;) {
         size_t n = length - i < LONG_TEXT_PIECE ? length - i : LONG_TEXT_PIECE;
         append_piece(text + i, n);
         i += n;

@@ -280,6 +280,8 @@ public:
     void mouse_capture_lost_handler(wxMouseCaptureLostEvent& event);
 
 private:
+    // Index of the first byte to keep: leading newlines go while at_start.
+    size_t start_of_text(const char* text, size_t length);
     // Appends at most APPEND_MAX expanded bytes; the caller holds the mutex.
     void append_piece(const char* text, size_t length);
     void expand_piece(const char* text, size_t length);
