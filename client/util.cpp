@@ -221,23 +221,20 @@ int set_clipboard_data(wxString& text) {
 }
 
 int sanitize_clipboard_data() {
+    wxString text;
+    if (!get_clipboard_data(text))
+        return 0;
+    // The buffer may point into the string's own cache: keep the string alive.
+    wxScopedCharBuffer bytes = text.utf8_str();
+    // strlen: the copy ends at the first NUL.
+    wxString plain = wxString::FromUTF8(bytes.data(), strlen(bytes.data()));
     wxLogNull no_log;
     wxTheClipboard->UsePrimarySelection(false);
     if (!wxTheClipboard->Open())
         return 0;
-    int done = 0;
-    wxTextDataObject data;
-    if (wxTheClipboard->IsSupported(wxDF_TEXT) && wxTheClipboard->GetData(data)) {
-        // The buffer may point into the string's own cache: keep it alive.
-        wxString text = data.GetText();
-        wxScopedCharBuffer bytes = text.utf8_str();
-        // strlen: the copy ends at the first NUL.
-        wxString plain = wxString::FromUTF8(bytes.data(), strlen(bytes.data()));
-        wxTheClipboard->SetData(new wxTextDataObject(plain));
-        done = 1;
-    }
+    wxTheClipboard->SetData(new wxTextDataObject(plain));
     wxTheClipboard->Close();
-    return done;
+    return 1;
 }
 
 int get_clipboard_data(wxString& text) {
