@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -293,6 +295,19 @@ void tvconfig_screen::mark_config_changed() {
         main_window->config_changed = 1;
 }
 
+// Through the delayed text: a save may run inside the tag dispatcher (a
+// new identifier), where a message of our own would cut the tag short.
+void tvconfig_screen::report_save_failure(const char* path, const char* reason) {
+    fprintf(stderr, "Unable to save the settings to %s: %s\n", path, reason);
+    if (!main_window)
+        return;
+    main_window->delayed_write("\n");
+    main_window->delayed_write("Sorry, but your settings could not be saved (");
+    main_window->delayed_write(reason);
+    main_window->delayed_write("): the files saved before are kept.\n");
+    main_window->delayed_write("\n");
+}
+
 // ---------------------------------------------------------------------------
 // Menu items whose check marks follow the preferences
 
@@ -381,7 +396,12 @@ void check_radio(radio_group group, int value) { check(radio_item(group, value),
 // ---------------------------------------------------------------------------
 // The singleton and its list
 
-TvConfig::TvConfig() : config_list(nullptr), current(nullptr), system_audio_enable(1) {}
+TvConfig::TvConfig()
+    : config_list(nullptr),
+      current(nullptr),
+      system_audio_enable(1),
+      config_tail(&config_list),
+      config_count(0) {}
 
 TvConfig* TvConfig::Instance() {
     if (!instance)
@@ -389,41 +409,59 @@ TvConfig* TvConfig::Instance() {
     return instance;
 }
 
-tvconfig* TvConfig::get(const wxString& name) {
-    for (tvconfig_node* n = Instance()->config_list; n; n = n->next) {
-        if (n->config->name == name)
-            return n->config;
+void TvConfig::reindex() {
+    config_index.clear();
+    config_count = 0;
+    config_tail = &config_list;
+    for (; *config_tail; config_tail = &(*config_tail)->next) {
+        config_index.emplace((*config_tail)->config->name, (*config_tail)->config);
+        config_count++;
     }
-    return nullptr;
 }
 
+tvconfig* TvConfig::get(const wxString& name) {
+    TvConfig* self = Instance();
+    auto found = self->config_index.find(name);
+    return found == self->config_index.end() ? nullptr : found->second;
+}
+
+// Beyond RECORDS_MAX a new name gets no record: a server that sends
+// endless new login names cannot fill memory and the folder with them.
 void TvConfig::add(tvconfig* config) {
     if (!config)
         return;
-    tvconfig_node** tail = &Instance()->config_list;
-    for (; *tail; tail = &(*tail)->next) {
-        if ((*tail)->config->name == config->name) {
-            if ((*tail)->config != config)
-                *(*tail)->config = *config;
-            return;
-        }
+    TvConfig* self = Instance();
+    if (tvconfig* existing = get(config->name)) {
+        if (existing != config)
+            *existing = *config;
+        return;
     }
+    if (self->config_count >= RECORDS_MAX)
+        return;
     tvconfig* copy = new tvconfig;
     *copy = *config;
-    *tail = new tvconfig_node{copy, nullptr};
+    *self->config_tail = new tvconfig_node{copy, nullptr};
+    self->config_tail = &(*self->config_tail)->next;
+    self->config_index.emplace(copy->name, copy);
+    self->config_count++;
 }
 
 namespace {
 
 tvconfig* current_record() { return TvConfig::Instance()->current; }
 
-// What a login shows of the newly current record.
-void refresh_after_switch() {
+// What a login shows of the newly current record. The text is laid out
+// again only when its font or line height changed: a re-wrap costs time in
+// proportion to the whole scrollback, and the server may log in often.
+void refresh_after_switch(int compact_before) {
     TvConfig::RefreshThemes();
     TvConfig::RefreshPrefs();
-    TvConfig::apply_font();
+    int fonts_changed = TvConfig::apply_font();
     screen->menu_view_change_layout_helper();
-    screen->global_font_resync();
+    if (fonts_changed || TvConfig::GetCompactMode() != compact_before)
+        screen->global_font_resync();
+    else
+        TvConfig::SetFont(global_font);  // the record keeps the font in use
     screen->button_font_resync();
 }
 
@@ -438,8 +476,9 @@ void TvConfig::UseConfig(const wxString& name) {
     if (!record && read_character_file(name))
         record = get(name);
     if (record) {
+        int compact_before = GetCompactMode();
         self->current = record;
-        refresh_after_switch();
+        refresh_after_switch(compact_before);
         return;
     }
     // No record of that name anywhere (a file that held none counts as no
@@ -449,13 +488,17 @@ void TvConfig::UseConfig(const wxString& name) {
         return;
     if (previous->name.empty()) {
         previous->name = name;
+        self->reindex();
         return;
     }
     tvconfig fresh;
     fresh = *previous;
     fresh.name = name;
     add(&fresh);
-    self->current = get(name);
+    if (tvconfig* added = get(name))
+        self->current = added;
+    else
+        loaded_config_name = previous->name;  // no room for another record
 }
 
 void TvConfig::UseDefaultPrefs() {
@@ -534,29 +577,32 @@ void TvConfig::RefreshThemes() {
 namespace {
 
 // A font description the toolkit accepts takes over the font at the size;
-// otherwise the font only changes its size.
-void apply_one_font(voro_font* target, const wxString& description, int size) {
+// otherwise the font only changes its size. 1 when the font changed.
+int apply_one_font(voro_font* target, const wxString& description, int size) {
     if (!target)
-        return;
+        return 0;
+    int rebuilds = target->rebuild_count();
     wxFont chosen;
     if (!description.empty() && chosen.SetNativeFontInfo(description) && chosen.IsOk()) {
         chosen.SetPointSize(size);
         target->bulk_change_font(chosen);
     } else {
-        target->SetPointSize(size);
+        target->change_point_size(size);
     }
+    return target->rebuild_count() != rebuilds;
 }
 
 }  // namespace
 
-void TvConfig::apply_font() {
+int TvConfig::apply_font() {
     tvconfig* c = current_record();
     if (!c)
-        return;
+        return 0;
     global_font_size = c->font_size;
-    apply_one_font(global_font, c->font, global_font_size);
-    apply_one_font(global_button_small_font, c->button_font, c->button_font_size);
-    apply_one_font(global_button_large_font, c->button_font, c->button_font_size + 2);
+    int changed = apply_one_font(global_font, c->font, global_font_size);
+    changed |= apply_one_font(global_button_small_font, c->button_font, c->button_font_size);
+    changed |= apply_one_font(global_button_large_font, c->button_font, c->button_font_size + 2);
+    return changed;
 }
 
 // ---------------------------------------------------------------------------
@@ -740,8 +786,10 @@ void set_number(int tvconfig::*field, int value) {
 }  // namespace
 
 void TvConfig::SetName(const wxString& name) {
-    if (current_record())
-        current_record()->name = name;
+    if (!current_record())
+        return;
+    current_record()->name = name;
+    Instance()->reindex();
 }
 
 void TvConfig::SetFont(voro_font* f) {
@@ -864,8 +912,6 @@ const int FIRST_LINE_MAX = 10000;
 const char* const XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
 const char* const TEMP_SUFFIX = ".tmp";
 
-int fail_saves = 0;
-
 // The file's 8-bit text of a name, and back: one byte per character.
 wxString from_file_text(const char* text) { return wxString(text, wxConvISO8859_1); }
 
@@ -908,11 +954,13 @@ int character_file_path(const wxString& name, Buffer& path) {
 // Files: replacing a file safely
 
 // Files are written under a temporary name and renamed over the old one,
-// so a failed write (a full disk, say) leaves the old file intact.
+// so a failed write (a full disk, say) leaves the old file intact. `error`
+// keeps the system's reason of the first failure.
 struct replacement_file {
     Buffer path;
     Buffer temp;
     FILE* file = nullptr;
+    int error = 0;
 
     int open(const char* target) {
         path.clear();
@@ -920,31 +968,53 @@ struct replacement_file {
         temp.clear();
         temp.append(target);
         temp.append(TEMP_SUFFIX);
+        error = ENAMETOOLONG;
         if (size_t(temp.length()) != strlen(target) + strlen(TEMP_SUFFIX))
             return 0;
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        error = errno;
         if (fd < 0)
             return 0;
         file = fdopen(fd, "wb");
         if (!file) {
+            error = errno;
             ::close(fd);
             unlink(temp.c_str());
             return 0;
         }
+        error = 0;
         return 1;
     }
 
     int commit() {
-        int ok = !ferror(file) && fflush(file) == 0 && fsync(fileno(file)) == 0 && !fail_saves;
-        if (fclose(file) != 0)
+        errno = EIO;  // a stream error that set no errno of its own
+        int ok = !ferror(file) && fflush(file) == 0 && fsync(fileno(file)) == 0;
+        if (!ok)
+            error = errno;
+        if (fclose(file) != 0 && ok) {
             ok = 0;
+            error = errno;
+        }
         file = nullptr;
         if (ok && rename(temp.c_str(), path.c_str()) == 0)
             return 1;
+        if (ok)
+            error = errno;
         unlink(temp.c_str());
         return 0;
     }
 };
+
+// The player hears of the first failure after a good save, not of every
+// retry of the save timer.
+int save_failing = 0;
+
+int save_outcome(const replacement_file& file, int ok) {
+    if (!ok && !save_failing)
+        screen->report_save_failure(file.path.c_str(), strerror(file.error));
+    save_failing = !ok;
+    return ok;
+}
 
 // ---------------------------------------------------------------------------
 // Files: the fields of a character record
@@ -1224,13 +1294,6 @@ int vote_menu_key(const char* tag, int* entry, int* is_url) {
     return 0;
 }
 
-void free_voting_urls() {
-    for (voting_url& v : voting_urls) {
-        free_string(&v.name);
-        free_string(&v.url);
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1323,6 +1386,8 @@ void add_default_record() {
 }  // namespace
 
 void TvConfig::load_system_config_file() {
+    // The servers are the ones the loaded file names, or the defaults.
+    reset_server_settings();
     if (!global_config_directory_path)
         return;
     read_system_file(this);
@@ -1428,67 +1493,53 @@ void TvConfig::save_xml_system_config(voro_xml_writer* writer) {
 
 namespace {
 
-// One character's file; a file that cannot be written keeps its old content.
-int save_character_file(tvconfig* record) {
+// One character's file; a file that cannot be written keeps its old
+// content. `failed` receives the first failure.
+int save_character_file(tvconfig* record, replacement_file& failed) {
     Buffer path;
     if (!character_file_path(record->name, path))
         return 1;
     replacement_file out;
-    if (!out.open(path.c_str()))
-        return 0;
-    voro_xml_writer writer(out.file);
-    record->save_xml_single_system_config(&writer);
-    return out.commit();
+    int ok = out.open(path.c_str());
+    if (ok) {
+        voro_xml_writer writer(out.file);
+        record->save_xml_single_system_config(&writer);
+        ok = out.commit();
+    }
+    if (!ok && !failed.error) {
+        failed.path.append(out.path.c_str());
+        failed.error = out.error;
+    }
+    return ok;
 }
 
 }  // namespace
 
 // A character file that cannot be written does not keep the other
 // characters' files or the system file from being saved.
-void save_system_config() {
+int save_system_config() {
     Buffer path;
     if (!config_path(path, settings::SYSTEM_CONFIG_FILE))
-        return;
+        return 1;
     replacement_file out;
     if (!out.open(path.c_str()))
-        return;
+        return save_outcome(out, 0);
     fputs(XML_DECLARATION, out.file);
     fputs("\n\n", out.file);
     voro_xml_writer writer(out.file);
     writer.start_tag("system_config_list", 1);
     TvConfig* self = TvConfig::Instance();
     self->save_xml_system_config(&writer);
+    replacement_file failed;
+    int characters_ok = 1;
     for (tvconfig_node* n = self->config_list; n; n = n->next)
-        save_character_file(n->config);
+        characters_ok &= save_character_file(n->config, failed);
     writer.end_tag(1);
     writer.print_blank_line();
-    out.commit();
-}
-
-// ---------------------------------------------------------------------------
-// Tests
-
-void tvconfig_test_fail_saves(int on) { fail_saves = on; }
-
-void tvconfig_test_reset() {
-    TvConfig* self = TvConfig::Instance();
-    while (self->config_list) {
-        tvconfig_node* next = self->config_list->next;
-        delete self->config_list->config;
-        delete self->config_list;
-        self->config_list = next;
+    int system_ok = out.commit();
+    if (!system_ok && !failed.error) {
+        failed.path.append(out.path.c_str());
+        failed.error = out.error;
     }
-    self->current = nullptr;
-    self->system_audio_enable = 1;
-    loaded_config_name = "NO_NAME";
-    global_uuid[0] = 0;
-    global_uuid_create_time = 0;
-    free_string(&global_config_directory_path);
-    free_voting_urls();
-    global_voting_reminder_enable = 1;
-    global_last_voting_time = 0;
-    global_last_voting_reminder_time = 0;
-    reset_server_settings();
-    fail_saves = 0;
-    tvconfig_set_screen(nullptr);
+    return save_outcome(failed, characters_ok && system_ok);
 }

@@ -3,7 +3,10 @@
 #ifndef TOVIC_TVCONFIG_H
 #define TOVIC_TVCONFIG_H
 
+#include <wx/hashmap.h>
 #include <wx/string.h>
+
+#include <unordered_map>
 
 class voro_font;
 class voro_xml_reader;
@@ -96,11 +99,24 @@ struct tvconfig_node {
 
 class TvConfig {
 public:
+    // Records kept in one run at most: each login name from the server
+    // makes one, and each is written to a file of its own at every save.
+    static constexpr int RECORDS_MAX = 256;
+
     static TvConfig* Instance();
 
     tvconfig_node* config_list;
     tvconfig* current;
     int system_audio_enable;
+    // The first record of each name in config_list, so a login finds its
+    // record without walking the list; and the list's end, for appending.
+    std::unordered_map<wxString, tvconfig*, wxStringHash, wxStringEqual> config_index;
+    tvconfig_node** config_tail;
+    int config_count;
+
+    // Rebuilds the index, the end and the count from config_list, after
+    // the list or a record's name was changed directly.
+    void reindex();
 
     // --- records ---
     static tvconfig* get(const wxString& name);
@@ -109,7 +125,8 @@ public:
     static void UseDefaultPrefs();
     static void RefreshPrefs();
     static void RefreshThemes();
-    static void apply_font();
+    // 1 when one of the three fonts changed (and was rebuilt).
+    static int apply_font();
 
     // --- strings and fonts ("junk" without a current record) ---
     static wxString GetName();
@@ -238,7 +255,9 @@ extern int global_last_voting_reminder_time;
 void create_default_uuid();
 void set_uuid(const char* text);
 void load_system_config();
-void save_system_config();
+// 1 when every file was written; a file that could not be written keeps
+// its old content, and the failure is reported to the player.
+int save_system_config();
 
 // What the preferences do to the screen. The default forwards each call to
 // the main window and does nothing while there is none.
@@ -266,14 +285,13 @@ public:
     virtual void enable_automap();
     // The main window's config_changed flag.
     virtual void mark_config_changed();
+    // Tells the player that saving failed (the first failure after a
+    // good save), with the file and the system's reason.
+    virtual void report_save_failure(const char* path, const char* reason);
 };
 
-// Tests only: null restores the main-window screen.
+// Replaces the screen the preferences act on; null restores the main
+// window's.
 void tvconfig_set_screen(tvconfig_screen* screen);
-// Tests only: forgets every record, the directory, the identifier, the
-// voting data and the server settings, as at program start.
-void tvconfig_test_reset();
-// Tests only: while on, every file save fails as on a full disk.
-void tvconfig_test_fail_saves(int on);
 
 #endif

@@ -114,19 +114,31 @@ void voro_font::SetPointSize(int size) {
     rebuild_font_glyphs();
 }
 
+void voro_font::change_point_size(int size) {
+    if (GetPointSize() != bounded_point_size(size))
+        SetPointSize(size);
+}
+
 void voro_font::bulk_change_font(const wxFont& f) {
     if (!f.IsOk())
         return;
+    // Composed on a copy first: a font that would come out the same keeps
+    // its glyphs (every login applies the character's fonts again).
+    wxFont next(*this);
     // The toolkit drops the whole font when it does not know a face name
     // (e.g. a stored font missing on this system): keep the current face.
-    wxFont before(*this);
-    if (!SetFaceName(f.GetFaceName()))
-        static_cast<wxFont&>(*this) = before;
+    wxFont before(next);
+    if (!next.SetFaceName(f.GetFaceName()))
+        next = before;
+    next.SetStyle(f.GetStyle());
+    next.SetUnderlined(f.GetUnderlined());
+    next.SetWeight(f.GetWeight());
+    next.SetPointSize(bounded_point_size(f.GetPointSize()));
+    if (next.GetNativeFontInfoDesc() == GetNativeFontInfoDesc())
+        return;
+    static_cast<wxFont&>(*this) = next;
     // Only the last step rebuilds the glyphs.
-    SetStyle(f.GetStyle());
-    SetUnderlined(f.GetUnderlined());
-    SetWeight(f.GetWeight());
-    SetPointSize(f.GetPointSize());
+    SetPointSize(next.GetPointSize());
 }
 
 int voro_font::GetCharacterSize(int code, int* width, int* height) {

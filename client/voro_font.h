@@ -42,7 +42,11 @@ public:
 
     void rebuild_font_glyphs();
     void SetPointSize(int size) override;
+    // SetPointSize, unless the font already has that size.
+    void change_point_size(int size);
     int GetPointSize() const override { return wxFont::GetPointSize(); }
+    // Takes over f's face, style, underline, weight and size; rebuilds the
+    // glyphs once, and not at all when the font would stay the same.
     void bulk_change_font(const wxFont& f);
 
     int GetCharacterSize(int code, int* width, int* height);

@@ -65,8 +65,8 @@ protected:
     fs::path home = temp_home.path;
     fs::path dir = home / ".config" / "morvane";
 
-    void SetUp() override { tvconfig_test_reset(); }
-    void TearDown() override { tvconfig_test_reset(); }
+    void SetUp() override { reset_preferences(); }
+    void TearDown() override { reset_preferences(); }
 
     void put(const std::string& file, const std::string& text) {
         fs::create_directories(dir);
@@ -186,7 +186,7 @@ const load_case load_cases[] = {
 
 TEST_F(ConfigFiles, LoadsEveryKindOfFileAsThePlayerExpects) {
     for (const auto& c : load_cases) {
-        tvconfig_test_reset();
+        reset_preferences();
         fs::remove_all(dir);
         if (c.system)
             put("morvane.cfg", c.system);
@@ -217,7 +217,7 @@ TEST_F(ConfigFiles, FileCutAnywhereLoadsWithoutHarm) {
     const std::string system = fixture("morvane.cfg");
     const std::string bob = fixture("Bob.cfg");
     for (size_t cut = 0; cut <= bob.size(); cut += 37) {
-        tvconfig_test_reset();
+        reset_preferences();
         put("morvane.cfg", system.substr(0, std::min(cut, system.size())));
         put("Bob.cfg", bob.substr(0, cut));
         load_system_config();
@@ -269,7 +269,7 @@ TEST_F(ConfigFiles, RoundTripReproducesTheFilesByteForByte) {
     EXPECT_EQ(listing(dir), "Bob.cfg morvane.cfg ");
 
     // And once more from what was written.
-    tvconfig_test_reset();
+    reset_preferences();
     load_system_config();
     save_system_config();
     EXPECT_EQ(get("morvane.cfg"), fixture("morvane.cfg"));
@@ -309,7 +309,7 @@ TEST_F(ConfigFiles, TwoCharactersAreSavedAndTheSystemFileNamesTheCurrentOne) {
     EXPECT_NE(get("Brom.cfg").find("    <automap_size>9</automap_size>\n"), std::string::npos);
 
     // Next run: Alda from her file; Brom's file waits for his login.
-    tvconfig_test_reset();
+    reset_preferences();
     load_system_config();
     EXPECT_EQ(TvConfig::GetName(), "Alda");
     EXPECT_EQ(TvConfig::GetAutomapSize(), 7);
@@ -434,7 +434,7 @@ TEST_F(ConfigFiles, ServerSettingsAreBoundedAndWrittenBackOnlyWhenPresent) {
          settings::DEFAULT_INFO_HOST},
     };
     for (const auto& c : cases) {
-        tvconfig_test_reset();
+        reset_preferences();
         put("morvane.cfg", system_file(c.children));
         load_system_config();
         EXPECT_STREQ(connect_address, c.host) << c.what;
@@ -470,17 +470,43 @@ TEST_F(ConfigFiles, SavingKeepsTheServerElements) {
         << saved;
 }
 
-TEST_F(ConfigFiles, FailedWriteLeavesTheOldFilesIntact) {
+// Counts the save failures the player is told of.
+class save_report_screen : public tvconfig_screen {
+public:
+    std::vector<std::string> reports;
+    void report_save_failure(const char* path, const char* reason) override {
+        reports.push_back(fs::path(path).filename().string() + ": " + reason);
+    }
+};
+
+TEST_F(ConfigFiles, FullDiskKeepsTheOldFilesAndTellsThePlayerOnce) {
     put("morvane.cfg", fixture("morvane.cfg"));
     put("Bob.cfg", fixture("Bob.cfg"));
     load_system_config();
+    save_report_screen screen;
+    tvconfig_set_screen(&screen);
+    ASSERT_EQ(save_system_config(), 1);
+    const std::string system_before = get("morvane.cfg"), bob_before = get("Bob.cfg");
     TvConfig::SetAutomapSize(33);
-    tvconfig_test_fail_saves(1);
-    save_system_config();
-    tvconfig_test_fail_saves(0);
-    EXPECT_EQ(get("morvane.cfg"), fixture("morvane.cfg"));
-    EXPECT_EQ(get("Bob.cfg"), fixture("Bob.cfg"));
-    EXPECT_EQ(listing(dir), "Bob.cfg morvane.cfg ");
+    {
+        scoped_file_size_limit full(64);
+        EXPECT_EQ(save_system_config(), 0);
+        EXPECT_EQ(save_system_config(), 0);
+    }
+    EXPECT_EQ(get("morvane.cfg"), system_before);
+    EXPECT_EQ(get("Bob.cfg"), bob_before);
+    EXPECT_EQ(listing(dir), "Bob.cfg morvane.cfg ") << "no temporary file is left";
+    ASSERT_EQ(screen.reports.size(), 1u) << "the save timer's retries do not repeat it";
+    EXPECT_EQ(screen.reports[0], std::string("Bob.cfg: ") + strerror(EFBIG));
+
+    // Space again: the save goes through, and a new failure is told anew.
+    EXPECT_EQ(save_system_config(), 1);
+    EXPECT_NE(get("Bob.cfg").find("<automap_size>33</automap_size>"), std::string::npos);
+    {
+        scoped_file_size_limit full(64);
+        EXPECT_EQ(save_system_config(), 0);
+    }
+    EXPECT_EQ(screen.reports.size(), 2u);
 }
 
 TEST_F(ConfigFiles, CharacterFileThatCannotBeWrittenDoesNotStopTheOthers) {

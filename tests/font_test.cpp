@@ -157,6 +157,35 @@ TEST_F(FontTest, BulkChangeTakesTheAttributesAndRebuildsOnce) {
     EXPECT_EQ(f.GetPointSize(), 14);
 }
 
+// Every login applies the character's fonts again: the same face and size
+// must not render the 95 glyphs anew (it froze the client under repeated
+// login tags).
+TEST_F(FontTest, UnchangedFontIsNotRebuiltOnEveryLogin) {
+    voro_font f(9, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "",
+                wxFONTENCODING_DEFAULT);
+    const voro_bitmap* glyph = f.glyph('A');
+    int before = f.rebuild_count();
+    wxFont same(f);
+    f.bulk_change_font(same);
+    f.change_point_size(9);
+    EXPECT_EQ(f.rebuild_count(), before);
+    EXPECT_EQ(f.glyph('A'), glyph) << "the glyph canvases stay";
+
+    wxFont missing(wxFontInfo(9).FaceName("No Such Face Anywhere"));
+    f.bulk_change_font(missing);
+    f.bulk_change_font(missing);
+    EXPECT_EQ(f.rebuild_count(), before) << "an unknown face keeps the font as it is";
+
+    f.change_point_size(11);
+    EXPECT_EQ(f.rebuild_count(), before + 1);
+    EXPECT_EQ(f.GetPointSize(), 11);
+    wxFont bold(f);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    f.bulk_change_font(bold);
+    EXPECT_EQ(f.rebuild_count(), before + 2);
+    EXPECT_EQ(f.GetWeight(), wxFONTWEIGHT_BOLD);
+}
+
 TEST_F(FontTest, BulkChangeToAFaceThisSystemLacksKeepsTheFontUsable) {
     voro_font f(9, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "",
                 wxFONTENCODING_DEFAULT);

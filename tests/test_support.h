@@ -6,9 +6,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,9 @@
 #include <system_error>
 
 #include "main.h"
+#include "settings.h"
+#include "socket.h"
+#include "tvconfig.h"
 
 // Points HOME at a fresh temporary folder for its lifetime, then restores
 // HOME (or its absence) and removes the folder.
@@ -69,6 +74,60 @@ public:
 private:
     voro_font* fonts[3];
     int size;
+};
+
+// The preferences as at program start: no records, no directory, no
+// identifier, no voting data, the default servers, the main window's screen.
+inline void reset_preferences() {
+    TvConfig* t = TvConfig::Instance();
+    while (t->config_list) {
+        tvconfig_node* next = t->config_list->next;
+        delete t->config_list->config;
+        delete t->config_list;
+        t->config_list = next;
+    }
+    t->reindex();
+    t->current = nullptr;
+    t->system_audio_enable = 1;
+    loaded_config_name = "NO_NAME";
+    global_uuid[0] = 0;
+    global_uuid_create_time = 0;
+    free_string(&global_config_directory_path);
+    for (voting_url& v : voting_urls) {
+        free_string(&v.name);
+        free_string(&v.url);
+    }
+    global_voting_reminder_enable = 1;
+    global_last_voting_time = 0;
+    global_last_voting_reminder_time = 0;
+    connect_address = settings::DEFAULT_GAME_HOST;
+    connect_port = settings::DEFAULT_GAME_PORT;
+    web_host = settings::DEFAULT_WEB_HOST;
+    info_host = settings::DEFAULT_INFO_HOST;
+    tvconfig_set_screen(nullptr);
+}
+
+// While it lives, this process cannot make a file longer than `bytes`:
+// writes beyond fail (EFBIG) as they do on a full disk.
+class scoped_file_size_limit {
+public:
+    explicit scoped_file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        old_handler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~scoped_file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, old_handler);
+    }
+    scoped_file_size_limit(const scoped_file_size_limit&) = delete;
+    scoped_file_size_limit& operator=(const scoped_file_size_limit&) = delete;
+
+private:
+    rlimit saved;
+    void (*old_handler)(int);
 };
 
 // A listening socket on 127.0.0.1 with an ephemeral port, and the one

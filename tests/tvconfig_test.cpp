@@ -58,11 +58,11 @@ protected:
     scoped_fonts_aside fonts;
 
     void SetUp() override {
-        tvconfig_test_reset();
+        reset_preferences();
         tvconfig_set_screen(&screen);
     }
     void TearDown() override {
-        tvconfig_test_reset();
+        reset_preferences();
     }
 
     // An unnamed default record, current, as after a fresh start.
@@ -233,7 +233,7 @@ const setter_case setter_cases[] = {
 
 TEST_F(Preferences, EachSetterStoresAndUpdatesTheScreenAsItsRowSays) {
     for (const auto& c : setter_cases) {
-        tvconfig_test_reset();
+        reset_preferences();
         tvconfig_set_screen(&screen);
         start_with_record("Bob");
         c.set(c.from);
@@ -333,7 +333,65 @@ TEST_F(Preferences, FirstLoginRenamesTheStartRecordAndTheNextCopiesIt) {
     EXPECT_EQ(TvConfig::GetAutomapSize(), 20);
     // Switching to a known record brings the screen in line with it.
     EXPECT_NE(screen.joined().find("theme 0"), std::string::npos);
-    EXPECT_NE(screen.joined().find("layout_helper, font_resync, button_font_resync"), std::string::npos);
+    // Same fonts and line height: the text is not laid out again.
+    EXPECT_NE(screen.joined().find("layout_helper, button_font_resync"), std::string::npos) << screen.joined();
+}
+
+// A login re-applies the fonts; the text is laid out again (font_resync)
+// only when the font or the line height changes, since that costs time in
+// proportion to the scrollback.
+TEST_F(Preferences, LoginLaysTheTextOutAgainOnlyWhenItsFontChanged) {
+    voro_font text(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "",
+                   wxFONTENCODING_DEFAULT);
+    global_font = &text;
+    global_font_size = 10;
+    start_with_record("Alda");
+    TvConfig::UseConfig("Brom");
+    tvconfig* alda = TvConfig::get("Alda");
+    tvconfig* brom = TvConfig::get("Brom");
+    ASSERT_TRUE(alda && brom);
+    const struct {
+        const char* what;
+        int brom_size, brom_compact;
+        bool resync;
+    } cases[] = {
+        {"same font", 10, 0, false},
+        {"other size", 12, 0, true},
+        {"same again", 12, 0, false},
+        {"compact line height", 12, 1, true},
+    };
+    for (const auto& c : cases) {
+        brom->font_size = c.brom_size;
+        brom->compact_mode = c.brom_compact;
+        TvConfig::UseConfig("Alda");
+        int rebuilds = text.rebuild_count();
+        screen.calls.clear();
+        TvConfig::UseConfig("Brom");
+        bool resynced = screen.joined().find(", font_resync") != std::string::npos;
+        EXPECT_EQ(resynced, c.resync) << c.what << ": " << screen.joined();
+        EXPECT_EQ(text.rebuild_count() != rebuilds, c.brom_size != alda->font_size) << c.what;
+        EXPECT_EQ(text.GetPointSize(), c.brom_size) << c.what;
+        alda->font_size = c.brom_size;  // the next row starts from this size
+    }
+    global_font = nullptr;
+}
+
+// Each new login name used to add a record found by walking the list: a
+// server sending thousands of names slowed every login and filled memory.
+TEST_F(Preferences, EndlessNewLoginNamesStopMakingRecordsAtTheCap) {
+    start_with_record("Alda");
+    for (int i = 0; i < TvConfig::RECORDS_MAX + 50; i++)
+        TvConfig::UseConfig(wxString::Format("Name%d", i));
+    EXPECT_EQ(list_length(), TvConfig::RECORDS_MAX);
+    const wxString last = wxString::Format("Name%d", TvConfig::RECORDS_MAX - 2);
+    EXPECT_EQ(TvConfig::GetName(), last) << "the last name that got a record stays current";
+    EXPECT_EQ(loaded_config_name, last) << "the system file names the record in use";
+    EXPECT_EQ(TvConfig::get("Name5"), TvConfig::Instance()->config_list->next->next->next->next->next->next->config);
+    TvConfig::UseConfig("Alda");
+    EXPECT_EQ(TvConfig::GetName(), "Alda") << "known characters still switch";
+    TvConfig::SetName("Renamed");
+    EXPECT_EQ(TvConfig::get("Alda"), nullptr);
+    EXPECT_EQ(TvConfig::get("Renamed"), TvConfig::Instance()->current);
 }
 
 TEST_F(Preferences, UseDefaultPrefsKeepsThemesFontsAndName) {
