@@ -23,15 +23,17 @@
 #include "tvconfig.h"
 
 // Points HOME at a fresh temporary folder for its lifetime, then restores
-// HOME (or its absence) and removes the folder.
+// HOME (or its absence) and removes the folder. `in_memory` puts it on the
+// memory file system where there is one, for tests that save very often.
 class scoped_home {
 public:
-    scoped_home() {
+    explicit scoped_home(bool in_memory = false) {
         const char* old = getenv("HOME");
         had_home = old != nullptr;
         saved = old ? old : "";
-        char pattern[] = "/tmp/tovic-home-XXXXXX";
-        if (mkdtemp(pattern))
+        std::string pattern = in_memory && access("/dev/shm", W_OK) == 0 ? "/dev/shm/tovic-home-XXXXXX"
+                                                                          : "/tmp/tovic-home-XXXXXX";
+        if (mkdtemp(&pattern[0]))
             path = pattern;
         setenv("HOME", path.c_str(), 1);
     }
