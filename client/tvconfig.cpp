@@ -888,17 +888,35 @@ void create_default_uuid() {
     memcpy(global_uuid, "DFLT", 4);
 }
 
+namespace {
+
+// Seconds between two saves caused by identifier tags, and when the last
+// one was (0: none since the preferences were loaded).
+const int UUID_SAVE_INTERVAL = 60;
+int uuid_last_save = 0;
+
+}  // namespace
+
 void set_uuid(const char* text) {
     if (!text || !*text) {
         create_default_uuid();
         return;
     }
+    char before[sizeof global_uuid];
+    memcpy(before, global_uuid, sizeof before);
     safe_strcpy(global_uuid, text, sizeof global_uuid);
     int now = int(time(nullptr));
     global_uuid_create_time = now;
     global_last_voting_reminder_time = now;
     global_last_voting_time = now;
-    save_system_config();
+    // A new identifier is saved at once, but at most once in a while: the
+    // server may send the tag endlessly, and each save rewrites every
+    // character's file. Otherwise the next regular save writes it.
+    if (strcmp(before, global_uuid) != 0 &&
+        (uuid_last_save == 0 || now - uuid_last_save >= UUID_SAVE_INTERVAL)) {
+        uuid_last_save = now;
+        save_system_config();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1388,6 +1406,7 @@ void add_default_record() {
 void TvConfig::load_system_config_file() {
     // The servers are the ones the loaded file names, or the defaults.
     reset_server_settings();
+    uuid_last_save = 0;
     if (!global_config_directory_path)
         return;
     read_system_file(this);

@@ -127,9 +127,12 @@ void voro_font::bulk_change_font(const wxFont& f) {
     wxFont next(*this);
     // The toolkit drops the whole font when it does not know a face name
     // (e.g. a stored font missing on this system): keep the current face.
-    wxFont before(next);
-    if (!next.SetFaceName(f.GetFaceName()))
-        next = before;
+    // Looking a face up asks the system's font list: only for a new face.
+    if (f.GetFaceName() != next.GetFaceName()) {
+        wxFont before(next);
+        if (!next.SetFaceName(f.GetFaceName()))
+            next = before;
+    }
     next.SetStyle(f.GetStyle());
     next.SetUnderlined(f.GetUnderlined());
     next.SetWeight(f.GetWeight());

@@ -468,11 +468,16 @@ int voro_textctrl::control_width() { return GetClientSize().x; }
 
 int voro_textctrl::control_height() { return GetClientSize().y; }
 
-void voro_textctrl::resize(int) {
+void voro_textctrl::resize(int size_changed) {
     int width = control_width();
     if (width != last_width) {
         recalc_line_sizes();
         last_width = width;
+    } else if (!size_changed) {
+        // Nothing changed: paint later, once, however often the window is
+        // laid out meanwhile (every login lays it out several times).
+        Refresh();
+        return;
     }
     repaint();
 }

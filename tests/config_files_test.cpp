@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -509,6 +510,41 @@ TEST_F(ConfigFiles, FullDiskKeepsTheOldFilesAndTellsThePlayerOnce) {
     EXPECT_EQ(screen.reports.size(), 2u);
 }
 
+// The same on a real full file system: a small memory file system mounted
+// as HOME (needs the right to mount; skipped without it).
+TEST(ConfigFilesOnTmpfs, FullFileSystemKeepsTheOldFiles) {
+    scoped_fonts_aside fonts;
+    scoped_home home;
+    if (mount("tovic-test", home.path.c_str(), "tmpfs", 0, "size=96k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
+    struct unmount_at_end {
+        const fs::path& at;
+        ~unmount_at_end() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{home.path};
+    reset_preferences();
+    save_report_screen screen;
+    load_system_config();
+    tvconfig_set_screen(&screen);
+    TvConfig::UseConfig("Bob");
+    const fs::path dir = home.path / ".config" / "morvane";
+    EXPECT_EQ(save_system_config(), 1);
+    const std::string system_before = read_text(dir / "morvane.cfg"), bob_before = read_text(dir / "Bob.cfg");
+    {
+        std::ofstream filler(home.path / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    TvConfig::SetAutomapSize(33);
+    EXPECT_EQ(save_system_config(), 0);
+    EXPECT_EQ(read_text(dir / "morvane.cfg"), system_before);
+    EXPECT_EQ(read_text(dir / "Bob.cfg"), bob_before);
+    EXPECT_EQ(listing(dir), "Bob.cfg morvane.cfg ");
+    ASSERT_EQ(screen.reports.size(), 1u);
+    EXPECT_NE(screen.reports[0].find(strerror(ENOSPC)), std::string::npos) << screen.reports[0];
+    reset_preferences();
+}
+
 TEST_F(ConfigFiles, CharacterFileThatCannotBeWrittenDoesNotStopTheOthers) {
     put("morvane.cfg", fixture("morvane.cfg"));
     put("Bob.cfg", fixture("Bob.cfg"));
@@ -566,6 +602,25 @@ TEST_F(ConfigFiles, FolderIsCreatedPrivateWithItsParent) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     // Loading only reads: the system file appears with the first save.
     EXPECT_EQ(listing(dir), "");
+}
+
+// A server sending identifier tags endlessly made the client rewrite every
+// character's file for each one.
+TEST_F(ConfigFiles, IdentifierTagsInAFloodSaveAtMostOnceAMinute) {
+    load_system_config();
+    TvConfig::UseConfig("Bob");
+    set_uuid("fedcba9876543210fedcba9876543210");
+    const std::string first = get("morvane.cfg");
+    fs::remove(dir / "morvane.cfg");
+    fs::remove(dir / "Bob.cfg");
+    set_uuid("fedcba9876543210fedcba9876543210");  // the same again
+    set_uuid("00000000000000000000000000000001");  // new, but within the minute
+    EXPECT_EQ(listing(dir), "") << "no file was written again";
+    EXPECT_STREQ(global_uuid, "00000000000000000000000000000001");
+    save_system_config();
+    EXPECT_NE(get("morvane.cfg").find("<uuid>00000000000000000000000000000001</uuid>"), std::string::npos)
+        << "the next regular save writes it";
+    EXPECT_NE(first.find("<uuid>fedcba9876543210fedcba9876543210</uuid>"), std::string::npos);
 }
 
 TEST_F(ConfigFiles, SetUuidSavesAtOnce) {
