@@ -450,10 +450,30 @@ namespace {
 
 tvconfig* current_record() { return TvConfig::Instance()->current; }
 
-// What a login shows of the newly current record. The text is laid out
-// again only when its font or line height changed: a re-wrap costs time in
-// proportion to the whole scrollback, and the server may log in often.
-void refresh_after_switch(int compact_before) {
+// Whether two records show the same screen: every setting but the name
+// (and the popup positions, which the popup windows read themselves).
+int same_screen_settings(const tvconfig* a, const tvconfig* b) {
+    if (!a || !b)
+        return 0;
+    for (const field_row& row : FIELDS) {
+        if (row.text == &tvconfig::name)
+            continue;
+        if (row.text ? !(a->*row.text == b->*row.text) : a->*row.number != b->*row.number)
+            return 0;
+    }
+    return 1;
+}
+
+// What a login shows of the newly current record. A record that shows the
+// same as the one before changes nothing on the screen, and the text is
+// laid out again only when its font or line height changed: the server may
+// log in often, and a re-wrap costs time in proportion to the scrollback.
+void refresh_after_switch(const tvconfig* previous, int compact_before) {
+    if (same_screen_settings(previous, current_record())) {
+        TvConfig::SetFont(global_font);
+        TvConfig::SetButtonFont(global_button_small_font);
+        return;
+    }
     TvConfig::RefreshThemes();
     TvConfig::RefreshPrefs();
     int fonts_changed = TvConfig::apply_font();
@@ -477,8 +497,9 @@ void TvConfig::UseConfig(const wxString& name) {
         record = get(name);
     if (record) {
         int compact_before = GetCompactMode();
+        tvconfig* previous = self->current;
         self->current = record;
-        refresh_after_switch(compact_before);
+        refresh_after_switch(previous, compact_before);
         return;
     }
     // No record of that name anywhere (a file that held none counts as no
@@ -576,12 +597,42 @@ void TvConfig::RefreshThemes() {
 
 namespace {
 
+// What was last applied to one of the three fonts: the same description
+// and size again, with the font not rebuilt since, change nothing, and
+// parsing the description is not free.
+struct applied_font {
+    const voro_font* target = nullptr;
+    wxString description;
+    int size = 0;
+    unsigned long generation = 0;
+};
+applied_font applied_fonts[3];
+
+applied_font& applied_slot(const voro_font* target) {
+    for (applied_font& a : applied_fonts) {
+        if (a.target == target)
+            return a;
+    }
+    for (applied_font& a : applied_fonts) {
+        if (!a.target) {
+            a.target = target;
+            return a;
+        }
+    }
+    applied_fonts[0] = applied_font();
+    applied_fonts[0].target = target;
+    return applied_fonts[0];
+}
+
 // A font description the toolkit accepts takes over the font at the size;
 // otherwise the font only changes its size. 1 when the font changed.
 int apply_one_font(voro_font* target, const wxString& description, int size) {
     if (!target)
         return 0;
     int rebuilds = target->rebuild_count();
+    applied_font& last = applied_slot(target);
+    if (last.generation == target->glyph_generation() && last.size == size && last.description == description)
+        return 0;
     wxFont chosen;
     if (!description.empty() && chosen.SetNativeFontInfo(description) && chosen.IsOk()) {
         chosen.SetPointSize(size);
@@ -589,6 +640,9 @@ int apply_one_font(voro_font* target, const wxString& description, int size) {
     } else {
         target->change_point_size(size);
     }
+    last.description = description;
+    last.size = size;
+    last.generation = target->glyph_generation();
     return target->rebuild_count() != rebuilds;
 }
 

@@ -107,6 +107,8 @@ void voro_font::rebuild_font_glyphs() {
     }
     measure.SelectObject(wxNullBitmap);
     rebuilds++;
+    static unsigned long generations = 0;
+    generation = ++generations;
 }
 
 void voro_font::SetPointSize(int size) {

@@ -60,12 +60,15 @@ public:
     const voro_glyph_cover& cover(unsigned char code) const { return covers[code & 0x7F]; }
     // How many times the glyphs were rendered (font changes re-measure by it).
     int rebuild_count() const { return rebuilds; }
+    // Names the current glyphs: no two rebuilds of any fonts share one.
+    unsigned long glyph_generation() const { return generation; }
 
 private:
     voro_bitmap* glyphs[GLYPH_SLOTS];
     int widths[GLYPH_SLOTS];
     voro_glyph_cover covers[GLYPH_SLOTS];
     int rebuilds = 0;
+    unsigned long generation = 0;
 };
 
 #endif
