@@ -56,10 +56,13 @@ struct main_window_setup {
         wxTheApp->ProcessIdle();
         reset_preferences();
     }
+    // In poll-sized pieces; between them the toolkit's events are handled
+    // as the event loop does between ticks (title changes queue some).
     void feed(const std::string& stream) {
         for (size_t pos = 0; pos < stream.size(); pos += SOCKET_PIECE_MAX) {
             size_t n = std::min<size_t>(SOCKET_PIECE_MAX, stream.size() - pos);
             mw->process_socket_data(stream.data() + pos, int(n));
+            wxTheApp->Yield(true);
         }
     }
 };
@@ -145,6 +148,7 @@ double time_input(main_window_setup& setup, const std::string& bytes, const std:
         setup.mw->process_socket_data(bytes.data(), int(bytes.size()));
         setup.mw->main_display->textctrl.repaint();
         runs.push_back(milliseconds_since(start));
+        wxTheApp->Yield(true);  // the event loop's turn between two ticks
     }
     std::sort(runs.begin(), runs.end());
     return runs[runs.size() / 2];
@@ -185,11 +189,12 @@ long heap_bytes() {
     return long(m.uordblks + m.hblkhd);
 }
 
-// Heap growth of a fresh main window that takes `stream`.
+// Heap growth of a main window that takes `stream`. The window holds some
+// plain text first: the scrollback allocates in large blocks, and the first
+// ones come with a fresh window, so 1 MB would otherwise look free.
 long heap_growth(const std::string& stream) {
     main_window_setup setup;
-    setup.feed(plain_text(64 * 1024));  // first-use caches settle first
-    setup.mw->main_display->clear_scrollback();
+    setup.feed(plain_text(MEGABYTE + MEGABYTE / 2));
     long before = heap_bytes();
     setup.feed(stream);
     return heap_bytes() - before;
