@@ -115,6 +115,11 @@ void run_operation(voro_ansi_display& d, fuzz_reader& in) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_window_target_flags(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int runs = 0;
     window& w = the_window();

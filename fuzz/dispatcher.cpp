@@ -81,6 +81,11 @@ void run_operation(voro_mw& mw, fuzz_reader& in) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz_window_target_flags(argc, argv);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int runs = 0;
     voro_mw& mw = the_window();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include <wx/wx.h>
 
@@ -69,4 +70,14 @@ void fuzz_start_preferences() {
 void fuzz_run_events() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+void fuzz_window_target_flags(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    static char no_leaks[] = "-detect_leaks=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, no_leaks);  // later flags on the command line win
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
 }

@@ -20,6 +20,12 @@ void fuzz_start_preferences();
 // Runs pending toolkit events (paints, sizes, deletions) once.
 void fuzz_run_events();
 
+// For targets that drive real windows, from LLVMFuzzerInitialize: turns
+// libFuzzer's leak check after each input off. The toolkit fills caches as
+// it goes, so the check would run LeakSanitizer on nearly every input;
+// the client's leaks are caught by the unit tests and scripts/soak.
+void fuzz_window_target_flags(int* argc, char*** argv);
+
 // Reads an input front to back; past the end every read gives zeros.
 class fuzz_reader {
 public:
