@@ -13,11 +13,13 @@ report.
             --server tools/practice-server/server.py [--keep]
 
 Prints one "soak_minute: M rss_mb: R" line per sample and the figures
-soak_minutes, soak_rss_first_mb, soak_rss_last_mb, soak_rss_growth_mb and
-soak_leak_reports as "name: value" lines.
+soak_minutes, soak_rss_first_mb, soak_rss_last_mb, soak_rss_growth_mb,
+soak_leak_reports, soak_client_cpu_s and soak_server_bytes as "name: value"
+lines.
 """
 
 import os
+import re
 import sys
 import time
 
@@ -71,6 +73,7 @@ def run(h, minutes):
         value = rss_mb(h.client.pid)
         samples.append(value)
         print("soak_minute: %d rss_mb: %.1f" % (minute, value), flush=True)
+    cpu = h.cpu_seconds()
     h.send_line("//quit")
     status = h.wait_client_exit(60)
     h.check(status == 0, "the client did not exit cleanly after //quit (status %r)" % status)
@@ -82,6 +85,16 @@ def run(h, minutes):
     figure("soak_rss_last_mb", "%.1f" % last)
     figure("soak_rss_growth_mb", "%.1f" % growth)
     figure("soak_leak_reports", 0 if report is None else 1)
+    figure("soak_client_cpu_s", "%.0f" % cpu)
+    # The server logs what the soak sent once it notices the client left.
+    sent = []
+    for _ in range(100):
+        sent = re.findall(r"soak sent (\d+) bytes in (\d+) steps", h.read(h.server_log))
+        if sent:
+            break
+        time.sleep(0.1)
+    if sent:
+        figure("soak_server_bytes", sent[-1][0])
     h.check(report is None, "the client's stderr holds a sanitizer report (%s)" % report)
     allowed = max(GROWTH_ALLOWED_MB, first * GROWTH_ALLOWED_FRACTION)
     h.check(growth <= allowed,

@@ -7,6 +7,7 @@ import hashlib
 import time
 
 from .. import wire, world
+from ..connection import log
 from ..registry import registry
 from .effects import flood_line
 
@@ -65,5 +66,6 @@ def soak(session, args):
         ahead = sent / SOAK_RATE - (time.monotonic() - started)
         if ahead > 0:
             time.sleep(ahead)
+    log("connection %d: soak sent %d bytes in %d steps" % (session.conn.number, sent, step))
     session.write("bold", "white", "Soak over: %d bytes in %d steps." % (sent, step), "reset", "\n")
     session.prompt()
