@@ -376,6 +376,24 @@ TEST_F(Preferences, LoginLaysTheTextOutAgainOnlyWhenItsFontChanged) {
     global_font = nullptr;
 }
 
+// Found by the 4 KB cost budget: login tags alternating between two names
+// refreshed themes, menus, scroll bars and layout at every switch, although
+// the two records (one copied from the other) show the same.
+TEST_F(Preferences, SwitchingToARecordThatShowsTheSameChangesNothingOnScreen) {
+    start_with_record("Alda");
+    TvConfig::UseConfig("Brom");  // a copy of Alda's settings
+    screen.calls.clear();
+    for (int i = 0; i < 10; i++) {
+        TvConfig::UseConfig("Alda");
+        TvConfig::UseConfig("Brom");
+    }
+    EXPECT_EQ(screen.joined(), "");
+    EXPECT_EQ(TvConfig::GetName(), "Brom");
+    TvConfig::get("Alda")->automap_size = 30;
+    TvConfig::UseConfig("Alda");
+    EXPECT_NE(screen.joined().find("automap 30"), std::string::npos) << "a difference is shown";
+}
+
 // Each new login name used to add a record found by walking the list: a
 // server sending thousands of names slowed every login and filled memory.
 TEST_F(Preferences, EndlessNewLoginNamesStopMakingRecordsAtTheCap) {
