@@ -15,8 +15,6 @@ namespace {
 
 const int MAX_WIDTH = 1400;
 const int MAX_HEIGHT = 900;
-// The scrollback is emptied now and then so a long run stays small.
-const int CLEAR_EVERY = 64;
 
 struct window {
     wxFrame* frame;
@@ -121,9 +119,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int runs = 0;
     window& w = the_window();
     voro_ansi_display& d = *w.display;
+    // Each input starts from an empty display: reproducible, and the
+    // scrollback of earlier inputs does not slow the later ones.
+    d.clear_scrollback();
     fuzz_reader in(data, size);
     while (!in.done())
         run_operation(d, in);
@@ -131,7 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.resume_updates();
     d.repaint();
     fuzz_run_events();
-    if (++runs % CLEAR_EVERY == 0)
-        d.clear_scrollback();
     return 0;
 }

@@ -26,7 +26,6 @@ const char* const COMMANDS[] = {
     "//soundtest x", "//disconnect", "//chanclear", "tvping", "look", "",
 };
 const int COMMAND_COUNT = int(sizeof COMMANDS / sizeof COMMANDS[0]);
-const int CLEAR_EVERY = 64;
 
 voro_mw& the_window() {
     static voro_mw* mw = [] {
@@ -87,14 +86,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int runs = 0;
     voro_mw& mw = the_window();
+    // Each input starts from an empty display, in the text state.
+    mw.main_display->clear_scrollback();
+    mw.display_set_default_colors();
     fuzz_reader in(data, size);
     while (!in.done())
         run_operation(mw, in);
     delayed_url_available = 0;  // a clicked address must not start a browser
     fuzz_run_events();
-    if (++runs % CLEAR_EVERY == 0)
-        mw.main_display->clear_scrollback();
     return 0;
 }
