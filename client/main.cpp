@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "images.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
@@ -14,6 +15,7 @@
 #include "voro_font.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
+#include "voro_theme.h"
 
 voro_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
@@ -308,9 +310,12 @@ void build_settings_report(Buffer& line) {
 bool voro_app::OnInit() {
     xrand_initialize();
     wxSocketBase::Initialize();
+    initialize_themes();
     wxImage::AddHandler(new wxPNGHandler);
+    construct_all_images();
     create_global_fonts();
     load_system_config();
+    reset_theme();
 
     voro_mw* frame = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
     frame->Show(true);
@@ -1059,18 +1064,7 @@ void voro_mw::OnResize(wxSizeEvent&) {
 
 void voro_mw::OnFocusGot(wxFocusEvent&) { input_window->SetFocus(); }
 
-void voro_mw::repaint_handler(wxPaintEvent&) {
-    // FIXME: the themed window background is drawn here once themes exist.
-    wxPaintDC dc(this);
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-}
-
 void voro_mw::discard_erase_event_handler(wxEraseEvent&) {}
-
-void voro_mw::mouse_event_handler(wxMouseEvent& event) { event.Skip(); }
-
-void voro_mw::redraw_background(int) {}
 
 // FIXME: the automap and group display dock here once they exist.
 void voro_mw::set_automap_dock_state() {}

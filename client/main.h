@@ -9,6 +9,8 @@
 #include <wx/process.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 #include "util.h"
 
 class voro_font;
@@ -181,7 +183,8 @@ public:
     int login_time = 0;
     int last_command_time = 0;
     wxMenuBar* menu_bar = nullptr;
-    voro_bitmap* background_canvas = nullptr;
+    // The cached window background, larger than the window (backgrounds.cpp).
+    std::unique_ptr<voro_bitmap> background_canvas;
     int background_width = -1, background_height = -1;
     int logo_x = 0, logo_y = 0, logo_width = 0, logo_height = 0;
     int popup_menu_count = 0;
@@ -299,6 +302,14 @@ public:
     void global_change_theme(int redraw);
     void menu_view_change_layout_helper();
     void redraw_background(int force);
+
+    // --- window background (backgrounds.cpp): each painter fills a whole
+    //     width x height canvas in the current background theme ---
+    static void paint_black_background(voro_bitmap* canvas, int width, int height);
+    static void paint_solid_background(voro_bitmap* canvas, int width, int height);
+    static void paint_maze1_background(voro_bitmap* canvas, int width, int height);
+    static void paint_maze2_background(voro_bitmap* canvas, int width, int height);
+    static void paint_circles_background(voro_bitmap* canvas, int width, int height);
 
     // --- preference side effects on panels (each a no-op while its panel
     //     does not exist) ---
