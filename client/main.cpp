@@ -1143,41 +1143,36 @@ void compute_layout(const layout_input& in, layout_result& out) {
     out.main = make_rect(L, ch, g, y - ch);
 }
 
-// The layout's view of the preferences and of the panels that exist: a
-// panel that is not there takes no room.
+// The layout's view of the preferences and of the panels' sizes. Room is
+// kept by preference, also for a panel that is hidden for now; only a
+// docked automap needs the display itself to measure.
 layout_input voro_mw::gather_layout_input(int width, int height) {
     layout_input in;
     in.width = width;
     in.height = height;
     in.layout = TvConfig::GetLayout();
     in.logged_in = logged_in;
-    in.direction_buttons = direction_buttons && TvConfig::GetDirectionButton();
-    in.hint_buttons = hint_buttons && TvConfig::GetHintButton();
-    if (direction_buttons) {
-        in.column_width = direction_buttons->get_min_xsize();
-        in.direction_height = direction_buttons->get_min_ysize();
-    } else if (hint_buttons) {
-        in.column_width = hint_buttons->get_min_xsize();
-    }
+    in.direction_buttons = TvConfig::GetDirectionButton();
+    in.hint_buttons = TvConfig::GetHintButton();
+    in.column_width = voro_direction_buttons::get_min_xsize();
+    in.direction_height = voro_direction_buttons::get_min_ysize();
     in.automap_docked = automap_display && TvConfig::GetAutomapDocked() &&
                         TvConfig::GetAutomapEnable();
     if (automap_display) {
         in.automap_width = automap_display->get_x_size();
         in.automap_height = automap_display->get_y_size();
     }
-    in.group = group_display && TvConfig::GetGroupStatus() != 0;
-    if (group_display)
-        in.group_height = group_display->get_ysize();
-    in.fkey_bar = fkey_manager && TvConfig::GetFkeyButton();
-    if (fkey_manager)
-        in.fkey_width = fkey_manager->calc_min_xsize(BOTTOM_BAR_HEIGHT);
-    in.popup_bar = popup_manager && TvConfig::GetPopupDisplay();
-    in.status_bar = status_bar && TvConfig::GetStatusBar();
-    in.status_display = status_display != nullptr;
+    in.group = TvConfig::GetGroupStatus() != 0;
+    in.group_height = group_display ? group_display->get_ysize() : 1;
+    in.fkey_bar = TvConfig::GetFkeyButton();
+    in.fkey_width = voro_fkey_manager::calc_min_xsize(BOTTOM_BAR_HEIGHT);
+    in.popup_bar = TvConfig::GetPopupDisplay();
+    in.status_bar = TvConfig::GetStatusBar();
+    in.status_display = 1;
     in.hp_bar = TvConfig::GetHpbarEnable();
     in.exp_bar = TvConfig::GetExpDisplay();
     in.enemy_bar = TvConfig::GetEnemyHpbarEnable();
-    in.channel_window = channel_window && TvConfig::GetChannelWindow();
+    in.channel_window = TvConfig::GetChannelWindow();
     in.channel_height = TvConfig::GetChannelHeight();
     in.input_height = TvConfig::GetInputHeight();
     // Without a current record the preferences read 0.
@@ -1225,7 +1220,7 @@ void voro_mw::resize() {
     }
     if (in.automap_docked && (in.layout == 1 || in.layout == 2))
         place(automap_display, r.automap);
-    if (in.group && (in.layout == 1 || in.layout == 2)) {
+    if (in.group && group_display && (in.layout == 1 || in.layout == 2)) {
         place(group_display, r.group);
         group_display->repaint();
     }
@@ -1239,7 +1234,7 @@ void voro_mw::resize() {
         if (in.popup_bar)
             place(popup_manager, r.popup);
     }
-    if (in.status_bar) {
+    if (in.status_bar && status_bar) {
         place(status_bar, r.status_bar);
         status_bar->repaint();
     }

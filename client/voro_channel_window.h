@@ -5,7 +5,8 @@
 #include "voro_transparent_window.h"
 
 // FIXME: the channel records, tabs and displays come with the channels and
-// popups issue; until then no window is created and the layout leaves it out.
+// popups issue; until then no window is created; the layout keeps
+// its room.
 class voro_channel_window : public voro_transparent_window {
 public:
     using voro_transparent_window::voro_transparent_window;

@@ -16,8 +16,8 @@ struct hpbar_display_data {
 };
 
 // FIXME: the "group" payload, the drawing and the tooltips come with the
-// status displays issue; until then no panel is created and the layout
-// leaves it out.
+// status displays issue; until then no panel is created; the layout
+// keeps its room.
 class voro_group_display : public voro_embedded_window {
 public:
     using voro_embedded_window::voro_embedded_window;

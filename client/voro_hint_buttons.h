@@ -6,13 +6,13 @@
 #include "voro_transparent_window.h"
 
 // FIXME: the twelve command buttons, their definitions and the attention
-// flash come with the buttons issue; until then no column is created and the
-// layout leaves it out.
+// flash come with the buttons issue; until then no column is created; the
+// layout keeps its room.
 class voro_hint_buttons : public voro_transparent_window {
 public:
     using voro_transparent_window::voro_transparent_window;
 
-    int get_min_xsize() const { return 97; }
+    static int get_min_xsize() { return 97; }
 };
 
 #endif

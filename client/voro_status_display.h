@@ -20,7 +20,8 @@ protected:
 };
 
 // FIXME: the payloads, text modes, bars and tooltips come with the status
-// displays issue; until then no strip is created and the layout leaves it out.
+// displays issue; until then no strip is created; the layout keeps
+// its room.
 class voro_status_display : public voro_status_display_base {
 public:
     using voro_status_display_base::voro_status_display_base;

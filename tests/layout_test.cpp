@@ -288,6 +288,10 @@ protected:
         TvConfig::SetAutomapEnable(1);
         TvConfig::SetInputHeight(48);
         TvConfig::SetChannelHeight(25);
+        TvConfig::SetStatusBar(1);
+        TvConfig::SetHpbarEnable(1);
+        TvConfig::SetExpDisplay(1);
+        TvConfig::SetEnemyHpbarEnable(1);
     }
     int width() { return mw->GetClientSize().GetWidth(); }
     int height() { return mw->GetClientSize().GetHeight(); }
@@ -310,6 +314,7 @@ scoped_home* LayoutWindow::home = nullptr;
 
 TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     TvConfig::SetLayout(1);
+    TvConfig::SetGroupStatus(0);
     TvConfig::SetDirectionButton(1);
     TvConfig::SetFkeyButton(1);
     mw->direction_buttons = new fake_direction_buttons(mw);
@@ -322,8 +327,10 @@ TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     EXPECT_EQ(where(mw->hint_buttons), std::to_string(W - 99) + ",134 97x" + std::to_string(H - 134));
     EXPECT_EQ(where(mw->fkey_manager), "0," + std::to_string(H - 46) + " 358x46");
     EXPECT_EQ(where(mw->popup_manager), "358," + std::to_string(H - 46) + " " + std::to_string(W - 358) + "x46");
-    EXPECT_EQ(where(mw->input_window), "0," + std::to_string(H - 94) + " " + std::to_string(W - 101) + "x48");
-    EXPECT_EQ(where(mw->main_display), "0,0 " + std::to_string(W - 101) + "x" + std::to_string(H - 94));
+    // Below the input: the status bar's row (kept before the login too);
+    // above it: two rows of the status strip.
+    EXPECT_EQ(where(mw->input_window), "0," + std::to_string(H - 115) + " " + std::to_string(W - 101) + "x48");
+    EXPECT_EQ(where(mw->main_display), "0,0 " + std::to_string(W - 101) + "x" + std::to_string(H - 157));
     EXPECT_EQ(mw->hint_buttons->shown, 1);
 
     // Switched off by its preference, a panel is hidden and gives its room back.
@@ -331,7 +338,7 @@ TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     TvConfig::SetHintButton(0);
     EXPECT_EQ(mw->direction_buttons->shown, 0);
     EXPECT_EQ(mw->hint_buttons->shown, 0);
-    EXPECT_EQ(where(mw->main_display), "0,0 " + std::to_string(W) + "x" + std::to_string(H - 94));
+    EXPECT_EQ(where(mw->main_display), "0,0 " + std::to_string(W) + "x" + std::to_string(H - 157));
 }
 
 TEST_F(LayoutWindow, DockedPanelsMoveBetweenTheColumnAndTheOutput) {
@@ -438,6 +445,13 @@ TEST_F(LayoutWindow, AbsurdSizesLeaveASaneLayout) {
         EXPECT_GE(w->GetSize().GetHeight(), 1);
     }
     TvConfig::SetInputHeight(48);
+    TvConfig::SetGroupStatus(0);
+    TvConfig::SetHintButton(0);
+    TvConfig::SetPopupDisplay(0);
+    TvConfig::SetStatusBar(0);
+    TvConfig::SetHpbarEnable(0);
+    TvConfig::SetExpDisplay(0);
+    TvConfig::SetEnemyHpbarEnable(0);
     mw->SetClientSize(800, 600);
     wxYield();
     mw->resize();
