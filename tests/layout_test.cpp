@@ -460,6 +460,28 @@ TEST_F(LayoutWindow, AbsurdSizesLeaveASaneLayout) {
     EXPECT_EQ(where(mw->main_display), "0,0 " + std::to_string(W) + "x" + std::to_string(H - 48));
 }
 
+TEST_F(LayoutWindow, HandEditedCharacterFileIsBoundedBeforeTheLayout) {
+    std::string path = (home->path / ".config/morvane/Zed.cfg").string();
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("<single_config>\n    <name>Zed</name>\n    <input_height>5000</input_height>\n"
+          "    <channel_window_enable>1</channel_window_enable>\n"
+          "    <channel_window_height>80</channel_window_height>\n    <current_layout>7</current_layout>\n"
+          "    <current_theme>-3</current_theme>\n</single_config>\n",
+          f);
+    fclose(f);
+    mw->SetClientSize(300, 300);
+    mw->process_tagged_data("login", "Zed", 3);
+    EXPECT_EQ(TvConfig::GetLayout(), 2);
+    EXPECT_EQ(TvConfig::GetInputHeight(), 48);
+    EXPECT_EQ(TvConfig::GetChannelHeight(), 80);
+    for (wxWindow* w : {static_cast<wxWindow*>(mw->main_display), static_cast<wxWindow*>(mw->input_window)}) {
+        EXPECT_GE(w->GetSize().GetWidth(), 1);
+        EXPECT_GE(w->GetSize().GetHeight(), 1);
+    }
+    EXPECT_EQ(mw->input_window->GetSize().GetHeight(), 48);
+}
+
 TEST_F(LayoutWindow, ResizeEventIgnoresRepeatsOfTheSameSize) {
     mw->last_client_width = width();
     mw->last_client_height = height();
