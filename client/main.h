@@ -113,9 +113,23 @@ enum voro_tag_kind {
     TAG_FKEY_BUTTON,
 };
 
+// One complete tag as the dispatcher hands it on: the payload is never null.
+struct voro_tag {
+    const char* name;
+    const char* data;
+    int length;
+};
+
+struct voro_tag_entry {
+    const char* name;
+    voro_tag_kind kind;
+    void (*receive)(voro_mw& window, const voro_tag& tag);
+};
+
 // Finds the tag by its name (case-sensitive; "votemenu" by prefix; 'b' and
 // "bf" followed by a positive number are button definitions, whose number
-// goes to *button when given).
+// goes to *button when given). Null for a name that is no tag.
+const voro_tag_entry* find_tag(const char* name, int* button);
 voro_tag_kind classify_tag(const char* name, int* button);
 
 // The 10-bit exit mask of a "dirs" payload word (two letters, five bits
@@ -124,6 +138,43 @@ int decode_exit_mask(const char* word);
 
 // The "tvlstatus" settings report built from the current preferences.
 void build_settings_report(Buffer& line);
+
+// What the window layout needs to know: the client size, the preferences
+// and the size queries of the panels that exist (a flag is 1 for a panel
+// that exists and is switched on).
+struct layout_input {
+    int width = 1, height = 1;
+    int layout = 0;
+    int logged_in = 0;
+    int direction_buttons = 0, hint_buttons = 0;
+    int column_width = 97, direction_height = 130;
+    int automap_docked = 0;  // docked and shown
+    int automap_width = 0, automap_height = 0;
+    int group = 0, group_height = 1;
+    int fkey_bar = 0, fkey_width = 0;
+    int popup_bar = 0;
+    int status_bar = 0;
+    int status_display = 0;
+    int hp_bar = 0, exp_bar = 0, enemy_bar = 0;
+    int channel_window = 0, channel_height = 25;
+    int input_height = 48;
+};
+
+// A panel's place; width and height are at least 1.
+struct layout_rect {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
+struct layout_result {
+    layout_rect direction, hint, automap, group, fkey, popup, status_bar, input, status_display,
+        channel, main;
+    int left_margin = 0;
+    int status_display_height = 0;  // 0: the strip takes no room
+    int channel_shown = 0;
+};
+
+// Places every panel for one client size, without touching a window.
+void compute_layout(const layout_input& in, layout_result& out);
 
 // Watches one run of the URL opener and reports a failure status.
 class url_opener_process : public wxProcess {
@@ -286,6 +337,8 @@ public:
 
     // --- layout ---
     void resize();
+    layout_input gather_layout_input(int width, int height);
+    void place_floating_automap();
     void full_repaint();
     void set_automap_dock_state();
     void set_group_display_dock_state();

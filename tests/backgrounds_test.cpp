@@ -242,12 +242,16 @@ const uint32_t MARK = 0x123456;
 // A main window with themes and pictures as after start-up.
 class BackgroundWindow : public ::testing::Test {
 protected:
+    // The preferences remember their folder: start and end with none, so
+    // that neither this suite nor the next one writes into another's HOME.
     static void SetUpTestSuite() {
+        tvconfig_test_reset();
         home = new scoped_home;
         create_global_fonts();
         load_system_config();
     }
     static void TearDownTestSuite() {
+        tvconfig_test_reset();
         delete home;
         home = nullptr;
     }
@@ -416,6 +420,19 @@ TEST_F(BackgroundWindow, RepeatedLookChangesDoNotGrowTheCanvas) {
         mw->redraw_background(i % 2);
         EXPECT_EQ(canvas_size(), wxSize(768, 512)) << "change " << i + 1;
     }
+}
+
+TEST_F(BackgroundWindow, ThemeMenusRepaintInTheNewTheme) {
+    tvconfig_set_screen(nullptr);
+    set_client_size(700, 500);
+    TvConfig::SetBackgroundColor(THEME_CODE_RED);
+    EXPECT_EQ(current_background_theme, background_theme_red);
+    EXPECT_TRUE(same_pixels(*mw->background_canvas,
+                            reference_maze(mw->background_width, mw->background_height, RED_MEDIUM, RED_BRIGHT)));
+    TvConfig::SetButtonTheme(THEME_CODE_GREY);
+    EXPECT_EQ(current_button_theme, button_theme_grey);
+    EXPECT_EQ(current_background_theme, background_theme_red);
+    TvConfig::SetButtonTheme(THEME_CODE_YELLOW);
 }
 
 TEST_F(BackgroundWindow, EveryStyleCodePaintsItsPattern) {
