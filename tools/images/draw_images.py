@@ -151,7 +151,8 @@ def letter_e():
 
 
 WORD = [letter_m, letter_o, letter_r, letter_v, letter_a, letter_n, letter_e]
-TRACKING = 14.0   # extra space between letters, in units
+TRACKING = 10.0   # extra space between letters, in units
+CONDENSE = 0.92   # letters a little narrower than they are tall
 
 
 def lettering_contours(scale, left, baseline):
@@ -160,8 +161,8 @@ def lettering_contours(scale, left, baseline):
     for make in WORD:
         shapes, advance = make()
         for shape in shapes:
-            contours.append([(left + (x + px) * scale, baseline - py * scale) for px, py in shape])
-        x += advance + TRACKING
+            contours.append([(left + (x + px * CONDENSE) * scale, baseline - py * scale) for px, py in shape])
+        x += advance * CONDENSE + TRACKING
     return contours, (x - TRACKING) * scale
 
 
@@ -170,18 +171,21 @@ def diamond(cx, cy, rx, ry):
 
 
 def logo():
+    """The lettering is centred but ends before x = 164: in the left-column
+    layouts the logo sits at the window's left edge and the output text
+    starts 164 pixels in when the column holds only the group display."""
     w, h = 192, 43
-    cap = 22.5
+    cap = 19.0
     scale = cap / 100.0
     _, width = lettering_contours(scale, 0, 0)
     left = (w - width) / 2
-    baseline = 26.5
+    baseline = 25.5
     contours, _ = lettering_contours(scale, left, baseline)
     letters = fill(w, h, contours)
 
     # A rule under the name: a fine line that fades out towards its ends,
     # broken in the middle by a small lozenge.
-    rule_y = 31.0
+    rule_y = 30.0
     rule = []
     for sign in (-1, 1):
         inner, outer = 96 + sign * 6, 96 + sign * 62
