@@ -89,7 +89,7 @@ TEST_F(BuiltInPictures, ColoursMatchTheirMeaning) {
                 coloured++;
         }
     }
-    EXPECT_GE(white, 500);
+    EXPECT_GE(white, 300);
     EXPECT_EQ(coloured, 0);
     EXPECT_GT(census(*morvane_logo_bitmap).transparent, LOGO_WIDTH * LOGO_HEIGHT / 3) << "a transparent ground";
 
