@@ -16,6 +16,7 @@
 #include "socket.h"
 #include "test_support.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 
@@ -119,6 +120,17 @@ TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     mw->process_tagged_data("Login", "Eve", 3);
     mw->process_tagged_data("LOGIN", "Eve", 3);
     EXPECT_EQ(mw->logged_in, 0) << "tag names are case-sensitive";
+}
+
+TEST_F(MainWindowTest, SavedPaletteIsAppliedAtConstruction) {
+    const int* saved = ansi_palette;
+    TvConfig::Instance()->current->font_colors_setting = 3;
+    ansi_palette = ansi_color_default;
+    destroy_window();
+    mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    EXPECT_EQ(ansi_palette, ansi_color_gmud);
+    TvConfig::Instance()->current->font_colors_setting = 0;
+    ansi_palette = saved;
 }
 
 TEST_F(MainWindowTest, LoginPayloadOfMaximumSizeIsSafe) {
