@@ -245,13 +245,13 @@ protected:
     // The preferences remember their folder: start and end with none, so
     // that neither this suite nor the next one writes into another's HOME.
     static void SetUpTestSuite() {
-        tvconfig_test_reset();
+        reset_preferences();
         home = new scoped_home;
         create_global_fonts();
         load_system_config();
     }
     static void TearDownTestSuite() {
-        tvconfig_test_reset();
+        reset_preferences();
         delete home;
         home = nullptr;
     }

@@ -96,6 +96,7 @@ TEST_F(ReliabilityMainWindow, RepeatedLoginTagsRebuildNoFonts) {
 // A failed save is told in the main output, in the manner of the client's
 // other messages, on the next tick (a save may run inside a tag).
 TEST_F(ReliabilityMainWindow, FullDiskIsReportedInTheMainOutput) {
+    feed("earlier text");
     TvConfig::UseConfig("Bob");
     ASSERT_EQ(save_system_config(), 1);
     {
@@ -104,12 +105,15 @@ TEST_F(ReliabilityMainWindow, FullDiskIsReportedInTheMainOutput) {
     }
     wxTimerEvent tick(mw->poll_timer);
     mw->OnTimer(tick);
+    // The last rows as text, wrapped rows joined again.
     voro_textctrl& t = mw->main_display->textctrl;
     std::string tail;
-    for (int line = t.last_line - 3; line <= t.last_line; line++)
-        tail += t.get_line_text(line) + "|";
-    EXPECT_EQ(tail, std::string("|Sorry, but your settings could not be saved (") + strerror(EFBIG) +
-                        "): the files saved before are kept.|||");
+    for (int line = t.last_line - 8; line <= t.last_line; line++)
+        tail += t.get_line_text(line) + (t.get_line_ends_with_newline(line) ? "\n" : "");
+    const std::string message = std::string("\n\nSorry, but your settings could not be saved (") +
+                                strerror(EFBIG) + "): the files saved before are kept.\n\n";
+    ASSERT_GE(tail.size(), message.size());
+    EXPECT_EQ(tail.substr(tail.size() - message.size()), message);
     EXPECT_EQ(save_system_config(), 1);
 }
 

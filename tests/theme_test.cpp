@@ -140,12 +140,12 @@ protected:
 
     void SetUp() override {
         initialize_themes();
-        tvconfig_test_reset();
+        reset_preferences();
         tvconfig record;
         TvConfig::add(&record);
         TvConfig::Instance()->current = TvConfig::get("");
     }
-    void TearDown() override { tvconfig_test_reset(); }
+    void TearDown() override { reset_preferences(); }
 
     void select(int button_code, int background_code) {
         TvConfig::Instance()->current->current_theme = button_code;
