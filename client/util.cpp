@@ -37,12 +37,14 @@ int is_abbrev(const char* str, const char* word, int min_len) {
 int wordcmp(const char* a, const char* b) {
     if (!a || !b)
         return 0;
-    for (int i = 0; i < WORD_COMPARE_MAX; i++) {
+    // Up to WORD_COMPARE_MAX characters are compared; the word must then
+    // end at the same place in both (a longer word gives 0).
+    for (int i = 0; i <= WORD_COMPARE_MAX; i++) {
         bool end_a = ends_word(a[i]);
         bool end_b = ends_word(b[i]);
         if (end_a || end_b)
             return end_a && end_b;
-        if (fold(a[i]) != fold(b[i]))
+        if (i == WORD_COMPARE_MAX || fold(a[i]) != fold(b[i]))
             return 0;
     }
     return 0;

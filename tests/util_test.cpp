@@ -175,6 +175,19 @@ TEST(StringHelpers, Wordcmp) {
     }
 }
 
+TEST(StringHelpers, WordcmpOf400CharacterWordsIsEqual) {
+    // The comparison covers 400 characters: words of exactly that length
+    // still match, one more does not.
+    const std::string word400(400, 'w');
+    const std::string other400 = std::string(399, 'w') + "x";
+    const std::string word401(401, 'w');
+    EXPECT_EQ(wordcmp(word400.c_str(), word400.c_str()), 1);
+    EXPECT_EQ(wordcmp(word400.c_str(), (std::string(400, 'W') + " rest").c_str()), 1);
+    EXPECT_EQ(wordcmp(word400.c_str(), other400.c_str()), 0);
+    EXPECT_EQ(wordcmp(word400.c_str(), word401.c_str()), 0);
+    EXPECT_EQ(wordcmp(word401.c_str(), word400.c_str()), 0);
+}
+
 TEST(StringHelpers, NextArg) {
     struct Case {
         const char* str;
