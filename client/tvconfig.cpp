@@ -1029,6 +1029,11 @@ void read_popup_list(voro_xml_reader* reader, tvconfig* record) {
     }
 }
 
+// The text of the element just opened, cut to the buffer's capacity.
+void read_text(voro_xml_reader* reader, Buffer& text) {
+    text.fill([reader](char* buf, int capacity) { reader->read_data(buf, capacity); });
+}
+
 // One key of a single_config element; 0 when the key is unknown.
 int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) {
     for (const field_row& row : FIELDS) {
@@ -1036,7 +1041,7 @@ int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) 
             continue;
         if (row.text) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             record->*row.text = from_file_text(text.c_str());
         } else {
             reader->read_data(&(record->*row.number));
@@ -1280,7 +1285,7 @@ void TvConfig::load_xml_system_config(voro_xml_reader* reader) {
             reader->read_data(&global_voting_reminder_enable);
         } else if (vote_menu_key(tag, &entry, &is_url)) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             voting_url& v = voting_urls[entry];
             replace_string(is_url ? &v.url : &v.name, text.c_str());
         } else if (wordcmp(tag, "single_config")) {
@@ -1360,14 +1365,14 @@ const char* make_config_directory() {
         path.length() > PATH_LIMIT)
         return nullptr;
     // Each level below HOME in turn; existing ones just fail.
-    for (int i = int(strlen(home)) + 1; i <= path.length(); i++) {
-        if (path.buf[i] != '/' && path.buf[i] != 0)
-            continue;
-        char saved = path.buf[i];
-        path.buf[i] = 0;
-        mkdir(path.c_str(), 0700);
-        path.buf[i] = saved;
+    Buffer level;
+    level.append(home);
+    for (const char* rest = settings::CONFIG_DIRECTORY; *rest; rest++) {
+        if (*rest == '/' && level.length() > int(strlen(home)))
+            mkdir(level.c_str(), 0700);
+        level.append(*rest);
     }
+    mkdir(level.c_str(), 0700);
     return copy_string(path.c_str());
 }
 

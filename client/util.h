@@ -4,14 +4,17 @@
 #define TOVIC_UTIL_H
 
 #include <cstdio>
+#include <cstring>
 
 // Fixed-capacity text buffer. Appends truncate silently at the capacity:
 // callers build paths, titles and commands in it without checking lengths.
+// Every write is bounded by the constant CAPACITY, never by the `size`
+// field, so no stored value can steer a write outside `buf`.
 struct Buffer {
-    static const int CAPACITY = 8000;
+    static constexpr int CAPACITY = 8000;
 
     char buf[CAPACITY];
-    int size;
+    int size;  // always CAPACITY
     int len;
 
     Buffer() : size(CAPACITY), len(0) { buf[0] = 0; }
@@ -21,33 +24,44 @@ struct Buffer {
         buf[0] = 0;
     }
 
-    // Copies up to and including the NUL; once len reaches size the copy
-    // stops, the last byte becomes NUL and further appends add nothing.
+    // Copies up to and including the NUL; once len reaches the capacity the
+    // copy stops, the last byte becomes NUL and further appends add nothing.
     void append(const char* text) {
         if (!text)
             return;
-        while (len < size) {
+        while (len < CAPACITY) {
             char c = *text++;
             buf[len] = c;
             if (!c)
                 return;
             len++;
         }
-        buf[size - 1] = 0;
+        buf[CAPACITY - 1] = 0;
     }
 
     void append(char c) {
-        if (len < size - 1) {
+        if (len < CAPACITY - 1) {
             buf[len++] = c;
             buf[len] = 0;
         }
+    }
+
+    // Appends at most n characters of text (fewer at a NUL), cut to the
+    // room that is left.
+    void append(const char* text, int n) {
+        if (!text)
+            return;
+        for (int i = 0; i < n && text[i] && len < CAPACITY - 1; i++)
+            buf[len++] = text[i];
+        if (len < CAPACITY)
+            buf[len] = 0;
     }
 
     // Takes the text up to (not including) its first newline.
     void copy_line(const char* text) {
         len = 0;
         if (text) {
-            while (len < size - 1 && text[len] && text[len] != '\n') {
+            while (len < CAPACITY - 1 && text[len] && text[len] != '\n') {
                 buf[len] = text[len];
                 len++;
             }
@@ -55,9 +69,20 @@ struct Buffer {
         buf[len] = 0;
     }
 
+    // Lets a reader store its text straight into the buffer: write(buf,
+    // CAPACITY) fills it, and the length follows what was written.
+    template <class Writer>
+    void fill(Writer write) {
+        buf[0] = 0;
+        write(buf, CAPACITY);
+        buf[CAPACITY - 1] = 0;
+        len = int(strlen(buf));
+    }
+
     const char* c_str() const { return buf; }
-    // Number of characters actually held (len may equal size after a cut).
-    int length() const { return len < size ? len : size - 1; }
+    // Number of characters actually held (len may equal the capacity after
+    // a cut).
+    int length() const { return len < CAPACITY ? len : CAPACITY - 1; }
     bool empty() const { return buf[0] == 0; }
 };
 

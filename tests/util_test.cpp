@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,63 @@ TEST(Buffer, CopyLineStopsAtNewlineOrCapacity) {
     b.append("old");
     b.copy_line(nullptr);
     EXPECT_STREQ(b.c_str(), "");
+}
+
+TEST(Buffer, LengthFollowsTextFilledByAReader) {
+    // A reader writes straight into the buffer (as the XML reader does);
+    // the length must describe what it wrote, not what was there before.
+    struct Case {
+        std::string written;
+        int len;
+    };
+    const Case cases[] = {
+        {"Alda", 4},
+        {"", 0},
+        {std::string(7999, 'r'), 7999},
+        {std::string(8000, 'r'), 7999},  // a writer that filled every byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.size());
+        Buffer b;
+        b.append("stale text that was here before");
+        b.fill([&](char* buf, int capacity) {
+            EXPECT_EQ(capacity, Buffer::CAPACITY);
+            memcpy(buf, c.written.c_str(), std::min<size_t>(c.written.size() + 1, capacity));
+        });
+        EXPECT_EQ(b.len, c.len);
+        EXPECT_EQ(b.length(), c.len);
+        EXPECT_EQ(std::string(b.c_str()), c.written.substr(0, size_t(c.len)));
+        b.append('!');
+        EXPECT_EQ(b.length(), c.len < 7999 ? c.len + 1 : 7999) << "appends continue at the end";
+    }
+}
+
+TEST(Buffer, AppendOfCountedText) {
+    struct Case {
+        int held;
+        const char* text;
+        int n;
+        int len;
+    };
+    const Case cases[] = {
+        {0, "abcdef", 3, 3},
+        {2, "abcdef", 10, 8},   // stops at the text's end
+        {0, "ab\0cd", 5, 2},    // and at a NUL
+        {7990, "abcdefghijklmn", 14, 7999},
+        {7999, "x", 1, 7999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.held << " + " << c.text);
+        Buffer b;
+        b.append(std::string(size_t(c.held), 'h').c_str());
+        b.append(c.text, c.n);
+        EXPECT_EQ(b.len, c.len);
+        EXPECT_EQ(strlen(b.c_str()), size_t(c.len));
+    }
+    Buffer full;
+    full.append(std::string(9000, 'f').c_str());
+    full.append("more", 4);
+    EXPECT_EQ(full.length(), 7999);
 }
 
 // ---- words ----
