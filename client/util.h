@@ -3,6 +3,8 @@
 #ifndef TOVIC_UTIL_H
 #define TOVIC_UTIL_H
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -85,6 +87,15 @@ struct Buffer {
     int length() const { return len < CAPACITY ? len : CAPACITY - 1; }
     bool empty() const { return buf[0] == 0; }
 };
+
+// --- narrowing to int ---
+// v limited to the int range: a sum of coordinates that left it stops at
+// the nearer end instead of wrapping.
+inline int saturate_to_int(long long v) {
+    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : int(v));
+}
+// A byte count or offset as an int, capped at INT_MAX.
+inline int count_to_int(uint64_t v) { return v > uint64_t(INT_MAX) ? INT_MAX : int(v); }
 
 int is_abbrev(const char* str, const char* word, int min_len);
 int wordcmp(const char* a, const char* b);

@@ -14,6 +14,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include "util.h"
 #include "voro_font.h"
 
 namespace {
@@ -55,10 +56,6 @@ struct colour_ramp {
     }
     uint32_t rgb() const { return pack_fixed(r, g, b); }
 };
-
-inline int clamp_to_int(long long v) {
-    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : int(v));
-}
 
 inline bool in_byte_range(const voro_color& c) {
     return c.red >= 0 && c.red <= 255 && c.green >= 0 && c.green <= 255 && c.blue >= 0 &&
@@ -537,8 +534,8 @@ void voro_bitmap::DrawPolygon(int count, wxPoint* points, int xoffset, int yoffs
         return;
     std::vector<wxPoint> p(static_cast<size_t>(count));
     for (int i = 0; i < count; i++)
-        p[i] = wxPoint(clamp_to_int((long long)points[i].x + xoffset),
-                       clamp_to_int((long long)points[i].y + yoffset));
+        p[i] = wxPoint(saturate_to_int((long long)points[i].x + xoffset),
+                       saturate_to_int((long long)points[i].y + yoffset));
 
     int top, bottom;
     std::vector<poly_edge> edges = collect_edges(p, &top, &bottom);
@@ -862,7 +859,7 @@ int voro_bitmap::render_text(voro_font* font, const char* text, int length, int 
                                 blend_cell(*this, a, cov, exact);
                         });
     }
-    return clamp_to_int(end);
+    return saturate_to_int(end);
 }
 
 void voro_bitmap::RenderText(voro_font* font, const char* text, int x, int y,

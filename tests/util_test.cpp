@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,6 +164,24 @@ TEST(Buffer, AppendOfCountedText) {
     full.append(std::string(9000, 'f').c_str());
     full.append("more", 4);
     EXPECT_EQ(full.length(), 7999);
+}
+
+// ---- narrowing ----
+
+TEST(Narrowing, SaturateAndCountStopAtTheIntRange) {
+    const std::pair<long long, int> saturated[] = {
+        {0, 0}, {-5, -5}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN},
+        {(long long)INT_MAX + 1, INT_MAX}, {(long long)INT_MIN - 1, INT_MIN},
+        {LLONG_MAX, INT_MAX}, {LLONG_MIN, INT_MIN},
+    };
+    for (const auto& c : saturated)
+        EXPECT_EQ(saturate_to_int(c.first), c.second) << c.first;
+    const std::pair<uint64_t, int> counts[] = {
+        {0, 0}, {7, 7}, {uint64_t(INT_MAX), INT_MAX}, {uint64_t(INT_MAX) + 1, INT_MAX},
+        {UINT64_MAX, INT_MAX},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(count_to_int(c.first), c.second) << c.first;
 }
 
 // ---- words ----
