@@ -123,19 +123,32 @@ int decode_exit_mask(const char* word);
 // The "tvlstatus" settings report built from the current preferences.
 void build_settings_report(Buffer& line);
 
-// Watches one run of the URL opener and reports a failure status.
+// Watches one run of the URL opener and reports a failure status. Each
+// deletes itself when its opener ends; the toolkit keeps a pointer to it
+// until then, so one still running is freed only at exit (release_all),
+// when no event can reach it any more.
 class url_opener_process : public wxProcess {
 public:
     explicit url_opener_process(const char* url);
+    ~url_opener_process() override;
     void OnTerminate(int pid, int status) override;
+
+    // Openers still running.
+    static int running_count();
+    // At exit: frees the watchers of the openers still running; the openers
+    // themselves go on (the browser stays open) and nobody waits for them.
+    static void release_all();
 
 private:
     wxString url;
+    url_opener_process* next = nullptr;
+    static url_opener_process* running;
 };
 
 class voro_app : public wxApp {
 public:
     bool OnInit() override;
+    int OnExit() override;
 };
 
 class voro_frame : public wxFrame {
