@@ -834,10 +834,14 @@ void TvConfig::SavePopupData(popup_data data) {
 
 void create_default_uuid() {
     static const char HEX[] = "0123456789abcdef";
-    for (int i = 0; i < 32; i++)
-        global_uuid[i] = HEX[xrand() & 15];
-    global_uuid[32] = 0;
+    // From the system's random source, not the time-stirred generator: two
+    // clients started in the same second must not get the same identifier.
+    unsigned char bytes[28];
+    unpredictable_bytes(bytes, int(sizeof bytes));
     memcpy(global_uuid, "DFLT", 4);
+    for (int i = 4; i < 32; i++)
+        global_uuid[i] = HEX[bytes[i - 4] & 15];
+    global_uuid[32] = 0;
 }
 
 void set_uuid(const char* text) {
