@@ -118,7 +118,7 @@ class Session:
                 self.prompt()
                 continue
             if not registry.dispatch(self, line):
-                self.write("Huh?\n")
+                self.write("\nHuh?\n")
                 self.prompt()
 
     # --- shared by features ---
