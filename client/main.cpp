@@ -726,8 +726,8 @@ void voro_mw::tag_login(const char* payload) {
     if (payload[0]) {
         Buffer name;
         name.copy_line(payload);
-        SetTitle(wxString("Morvane - Player ") + wxString::From8BitData(name.c_str()));
-        TvConfig::UseConfig(wxString::From8BitData(name.c_str()));
+        SetTitle(wxString("Morvane - Player ") + from_latin1(name.c_str()));
+        TvConfig::UseConfig(from_latin1(name.c_str()));
     }
     login_time = static_cast<int>(time(nullptr));
     logged_in = 1;
@@ -994,7 +994,7 @@ void voro_mw::report_browser_failure(const char* url) {
 url_opener_process* url_opener_process::running = nullptr;
 
 url_opener_process::url_opener_process(const char* url)
-    : url(wxString::From8BitData(url)), next(running) {
+    : url(from_latin1(url)), next(running) {
     running = this;
 }
 
@@ -1009,8 +1009,11 @@ url_opener_process::~url_opener_process() {
 
 void url_opener_process::OnTerminate(int, int status) {
     // A failure status of the opener is reported like a failed start.
-    if (status != 0 && main_window)
-        main_window->report_browser_failure(url.To8BitData().data());
+    if (status != 0 && main_window) {
+        Buffer bytes;
+        append_latin1(bytes, url);
+        main_window->report_browser_failure(bytes.c_str());
+    }
     delete this;
 }
 

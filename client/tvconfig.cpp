@@ -871,7 +871,7 @@ const char* const TEMP_SUFFIX = ".tmp";
 int fail_saves = 0;
 
 // The file's 8-bit text of a name, and back: one byte per character.
-wxString from_file_text(const char* text) { return wxString(text, wxConvISO8859_1); }
+wxString from_file_text(const char* text) { return from_latin1(text); }
 
 // Builds the directory + `file` (which starts with '/'); 0 when there is
 // no directory or the path would not fit.

@@ -194,6 +194,46 @@ int calc_angle(int x, int y) {
 }
 
 // ---------------------------------------------------------------------------
+// ISO-8859-1
+
+namespace {
+
+// What the server gets for a character the character set does not have.
+const char UNREPRESENTABLE = '?';
+
+inline char latin1_byte(wxUniChar c) {
+    return c.GetValue() < 256 ? char(c.GetValue()) : UNREPRESENTABLE;
+}
+
+}  // namespace
+
+wxString from_latin1(const char* bytes, int length) {
+    if (!bytes)
+        return wxString();
+    size_t n = length < 0 ? strlen(bytes) : size_t(length);
+    // ISO-8859-1 maps byte b to the character b: no byte is ever refused.
+    return wxString(bytes, wxConvISO8859_1, n);
+}
+
+int to_latin1(const wxString& text, char* out, int size) {
+    if (!out || size < 1)
+        return 0;
+    int n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && n < size - 1; ++it)
+        out[n++] = latin1_byte(*it);
+    out[n] = 0;
+    return n;
+}
+
+void append_latin1(Buffer& out, const wxString& text) {
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        if (out.length() >= Buffer::CAPACITY - 1)
+            break;
+        out.append(latin1_byte(*it));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Clipboard
 
 namespace {

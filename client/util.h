@@ -120,12 +120,25 @@ void draw_strong_border(voro_bitmap& bmp, int width, int height, int sides, cons
 // Direction of (x, y) in whole degrees, 0..360.
 int calc_angle(int x, int y);
 
+// --- the client's 8-bit character set ---
+// Everything exchanged with the server and stored in files is ISO-8859-1,
+// one byte per character; these are the only crossings between such bytes
+// and the toolkit's strings.
+class wxString;
+
+// The text of length bytes (-1: up to the NUL), each byte one character.
+wxString from_latin1(const char* bytes, int length = -1);
+// The text's bytes: a character below 256 as its byte, any other as '?'.
+// At most size - 1 bytes and a NUL are written; returns the byte count.
+int to_latin1(const wxString& text, char* out, int size);
+// The same, appended to a Buffer (cut at its capacity).
+void append_latin1(Buffer& out, const wxString& text);
+
 // --- clipboard helpers ---
 // The output's selection goes to the clipboard and, on X, also to the
 // primary selection (as in a terminal, so a middle click pastes it too);
 // reading and cleaning work on the clipboard, which is what Ctrl+V pastes.
 // Toolkit logging is off while they run: a busy clipboard shows no dialog.
-class wxString;
 
 // Puts text on the clipboard as plain text; 0 when it cannot be opened.
 int set_clipboard_data(wxString& text);

@@ -122,6 +122,13 @@ TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     EXPECT_EQ(mw->logged_in, 0) << "tag names are case-sensitive";
 }
 
+TEST_F(MainWindowTest, LoginNameIsReadAsIso88591) {
+    // The server's byte 0xE9 is the e acute in the title and the name.
+    log_in("Caf\xe9");
+    EXPECT_EQ(mw->GetTitle(), wxString::FromUTF8("Morvane - Player Caf\xC3\xA9"));
+    EXPECT_EQ(TvConfig::GetName(), wxString::FromUTF8("Caf\xC3\xA9"));
+}
+
 TEST_F(MainWindowTest, LoginPayloadOfMaximumSizeIsSafe) {
     std::string big(14999, 'N');
     log_in(big.c_str());

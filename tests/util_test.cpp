@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "util.h"
 
 // ---- Buffer ----
@@ -182,6 +184,60 @@ TEST(Narrowing, SaturateAndCountStopAtTheIntRange) {
     };
     for (const auto& c : counts)
         EXPECT_EQ(count_to_int(c.first), c.second) << c.first;
+}
+
+// ---- ISO-8859-1 ----
+
+TEST(Latin1, BytesAndStringsRoundTrip) {
+    // Every byte is one character and comes back unchanged.
+    std::string all;
+    for (int b = 1; b < 256; b++)
+        all.push_back(char(b));
+    wxString text = from_latin1(all.c_str());
+    ASSERT_EQ(text.length(), 255u);
+    for (int b = 1; b < 256; b++)
+        EXPECT_EQ(int(text[size_t(b - 1)].GetValue()), b);
+    char out[300];
+    EXPECT_EQ(to_latin1(text, out, sizeof out), 255);
+    EXPECT_EQ(std::string(out), all);
+    EXPECT_EQ(from_latin1("Caf\xe9"), wxString::FromUTF8("Caf\xC3\xA9"));
+    EXPECT_EQ(from_latin1("ab\0cd", 5).length(), 5u) << "a given length holds NULs";
+    EXPECT_TRUE(from_latin1(nullptr).empty());
+}
+
+TEST(Latin1, CharactersOutsideTheSetBecomeQuestionMarks) {
+    struct Case {
+        const char* utf8;
+        int size;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", 100, "Caf\xE9"},
+        {"\xE2\x82\xAC 5", 100, "? 5"},                  // the euro sign
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 100, "??"},        // one '?' per character
+        {"\xF0\x9F\x98\x80!", 100, "?!"},                // beyond the 16-bit plane
+        {"\xC3\xBF\xC4\x80", 100, "\xFF?"},              // 255 stays, 256 does not
+        {"abcdef", 4, "abc"},                              // cut to size - 1
+        {"abc", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        char out[100];
+        memset(out, 'x', sizeof out);
+        int n = to_latin1(wxString::FromUTF8(c.utf8), out, c.size);
+        EXPECT_EQ(std::string(out), c.bytes);
+        EXPECT_EQ(n, int(strlen(c.bytes)));
+        Buffer b;
+        b.append("> ");
+        append_latin1(b, wxString::FromUTF8(c.utf8));
+        if (c.size == 100) {
+            EXPECT_EQ(std::string(b.c_str()), std::string("> ") + c.bytes);
+        }
+    }
+    Buffer full;
+    append_latin1(full, wxString(wxUniChar(0xE9), 9000));
+    EXPECT_EQ(full.length(), 7999);
+    EXPECT_EQ(full.c_str()[7998], '\xE9');
 }
 
 // ---- words ----
