@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "socket.h"
 #include "util.h"
+#include "voro_ansi_display.h"
 #include "voro_font.h"
 #include "voro_xml.h"
 
@@ -500,6 +501,7 @@ void TvConfig::RefreshPrefs() {
     check(ITEM_HP_BAR, c->hpbar_enable);
     check(ITEM_ENEMY_HP_BAR, c->enemy_hpbar_enable);
     check(ITEM_EXP_BAR, c->exp_display);
+    select_ansi_palette(c->font_colors_setting);
     screen->update_status_panels();
     check(ITEM_COLOR_FLASH, c->colorflash_enable);
     check(ITEM_CHANNEL_WINDOW, c->channel_window_enable);
@@ -631,6 +633,7 @@ enum setter_effect {
     EFFECT_STATUS_PANELS,   // status panels follow while logged in, layout
     EFFECT_BACKGROUND,      // global_change_theme(1)
     EFFECT_BUTTONS,         // global_change_theme(0)
+    EFFECT_PALETTE,         // the ANSI palette follows
 };
 
 struct setter_row {
@@ -671,7 +674,7 @@ const setter_row SETTERS[] = {
     {&tvconfig::enemy_hpbar_enable, true, ITEM_ENEMY_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
     {&tvconfig::automap_display, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::automap_docked, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
-    {&tvconfig::font_colors_setting, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
+    {&tvconfig::font_colors_setting, false, ITEM_NONE, RADIO_NONE, EFFECT_PALETTE, true},
     {&tvconfig::theme_bg_setting, true, ITEM_NONE, RADIO_STYLE, EFFECT_BACKGROUND, true},
     {&tvconfig::current_background_theme, true, ITEM_NONE, RADIO_BACKGROUND_COLOR, EFFECT_BACKGROUND, true},
     {&tvconfig::current_theme, true, ITEM_NONE, RADIO_BUTTON_COLOR, EFFECT_BUTTONS, true},
@@ -712,6 +715,9 @@ void run_effect(setter_effect effect, int value) {
         break;
     case EFFECT_BUTTONS:
         screen->global_change_theme(0);
+        break;
+    case EFFECT_PALETTE:
+        select_ansi_palette(value);
         break;
     }
 }

@@ -28,6 +28,15 @@ const int ansi_color_bright[24] = {
 // clang-format on
 
 const int* ansi_palette = ansi_color_default;
+
+void select_ansi_palette(int font_colors) {
+    switch (font_colors) {
+    case 1: ansi_palette = ansi_color_bright; break;
+    case 2: ansi_palette = ansi_color_zmud; break;
+    case 3: ansi_palette = ansi_color_gmud; break;
+    default: ansi_palette = ansi_color_default; break;
+    }
+}
 int trigger_disable = 0;
 
 namespace {

@@ -17,6 +17,7 @@
 #include "socket.h"
 #include "test_support.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 
@@ -127,6 +128,17 @@ TEST_F(MainWindowTest, LoginNameIsReadAsIso88591) {
     log_in("Caf\xe9");
     EXPECT_EQ(mw->GetTitle(), wxString::FromUTF8("Morvane - Player Caf\xC3\xA9"));
     EXPECT_EQ(TvConfig::GetName(), wxString::FromUTF8("Caf\xC3\xA9"));
+}
+
+TEST_F(MainWindowTest, SavedPaletteIsAppliedAtConstruction) {
+    const int* saved = ansi_palette;
+    TvConfig::Instance()->current->font_colors_setting = 3;
+    ansi_palette = ansi_color_default;
+    destroy_window();
+    mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    EXPECT_EQ(ansi_palette, ansi_color_gmud);
+    TvConfig::Instance()->current->font_colors_setting = 0;
+    ansi_palette = saved;
 }
 
 TEST_F(MainWindowTest, LoginPayloadOfMaximumSizeIsSafe) {

@@ -9,6 +9,7 @@
 #include "random.h"
 #include "test_support.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_font.h"
 
 namespace {
@@ -396,6 +397,29 @@ TEST_F(Preferences, RefreshPrefsChecksEveryItemAndShowsThePanels) {
     screen.calls.clear();
     TvConfig::RefreshThemes();
     EXPECT_EQ(screen.joined(), "check 12389 Yellow=1, check 12383 Cyan=1, check 12399 Maze2=1, theme 0, flag");
+}
+
+TEST_F(Preferences, SavedPaletteFollowsTheSetterAndARecordSwitch) {
+    const int* saved = ansi_palette;
+    tvconfig* c = start_with_record("Bob");
+    struct {
+        int colors;
+        const int* palette;
+    } cases[] = {
+        {1, ansi_color_bright}, {2, ansi_color_zmud},    {3, ansi_color_gmud},
+        {0, ansi_color_default}, {7, ansi_color_default}, {-1, ansi_color_default},
+    };
+    for (const auto& k : cases) {
+        ansi_palette = nullptr;
+        TvConfig::SetFontColors(k.colors);
+        EXPECT_EQ(ansi_palette, k.palette) << "SetFontColors(" << k.colors << ")";
+    }
+    // A login switches records: the new character's palette applies.
+    c->font_colors_setting = 2;
+    ansi_palette = ansi_color_default;
+    TvConfig::RefreshPrefs();
+    EXPECT_EQ(ansi_palette, ansi_color_zmud);
+    ansi_palette = saved;
 }
 
 TEST_F(Preferences, PopupDataIsFoundByExactNameAndSavedAtTheFront) {
