@@ -374,6 +374,12 @@ bool voro_app::OnInit() {
     return true;
 }
 
+int voro_app::OnExit() {
+    // The event loop has ended: no opener's end can be reported any more.
+    url_opener_process::release_all();
+    return wxApp::OnExit();
+}
+
 voro_frame::voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
     : wxFrame(parent, id, title, pos, size, style, title), debug_name("voro frame " + title) {}
@@ -740,8 +746,8 @@ void voro_mw::tag_login(const char* payload) {
     if (payload[0]) {
         Buffer name;
         name.copy_line(payload);
-        SetTitle(wxString("Morvane - Player ") + wxString::From8BitData(name.c_str()));
-        TvConfig::UseConfig(wxString::From8BitData(name.c_str()));
+        SetTitle(wxString("Morvane - Player ") + from_latin1(name.c_str()));
+        TvConfig::UseConfig(from_latin1(name.c_str()));
     }
     login_time = static_cast<int>(time(nullptr));
     logged_in = 1;
@@ -1011,13 +1017,42 @@ void voro_mw::report_browser_failure(const char* url) {
     delayed_write("\n");
 }
 
-url_opener_process::url_opener_process(const char* url) : url(wxString::From8BitData(url)) {}
+url_opener_process* url_opener_process::running = nullptr;
+
+url_opener_process::url_opener_process(const char* url)
+    : url(from_latin1(url)), next(running) {
+    running = this;
+}
+
+url_opener_process::~url_opener_process() {
+    for (url_opener_process** p = &running; *p; p = &(*p)->next) {
+        if (*p == this) {
+            *p = next;
+            break;
+        }
+    }
+}
 
 void url_opener_process::OnTerminate(int, int status) {
     // A failure status of the opener is reported like a failed start.
-    if (status != 0 && main_window)
-        main_window->report_browser_failure(url.To8BitData().data());
+    if (status != 0 && main_window) {
+        Buffer bytes;
+        append_latin1(bytes, url);
+        main_window->report_browser_failure(bytes.c_str());
+    }
     delete this;
+}
+
+int url_opener_process::running_count() {
+    int n = 0;
+    for (const url_opener_process* p = running; p; p = p->next)
+        n++;
+    return n;
+}
+
+void url_opener_process::release_all() {
+    while (running)
+        delete running;
 }
 
 // ---------------------------------------------------------------------------

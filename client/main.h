@@ -176,19 +176,32 @@ struct layout_result {
 // Places every panel for one client size, without touching a window.
 void compute_layout(const layout_input& in, layout_result& out);
 
-// Watches one run of the URL opener and reports a failure status.
+// Watches one run of the URL opener and reports a failure status. Each
+// deletes itself when its opener ends; the toolkit keeps a pointer to it
+// until then, so one still running is freed only at exit (release_all),
+// when no event can reach it any more.
 class url_opener_process : public wxProcess {
 public:
     explicit url_opener_process(const char* url);
+    ~url_opener_process() override;
     void OnTerminate(int pid, int status) override;
+
+    // Openers still running.
+    static int running_count();
+    // At exit: frees the watchers of the openers still running; the openers
+    // themselves go on (the browser stays open) and nobody waits for them.
+    static void release_all();
 
 private:
     wxString url;
+    url_opener_process* next = nullptr;
+    static url_opener_process* running;
 };
 
 class voro_app : public wxApp {
 public:
     bool OnInit() override;
+    int OnExit() override;
 };
 
 class voro_frame : public wxFrame {

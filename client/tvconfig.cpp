@@ -942,10 +942,14 @@ void TvConfig::SavePopupData(popup_data data) {
 
 void create_default_uuid() {
     static const char HEX[] = "0123456789abcdef";
-    for (int i = 0; i < 32; i++)
-        global_uuid[i] = HEX[xrand() & 15];
-    global_uuid[32] = 0;
+    // From the system's random source, not the time-stirred generator: two
+    // clients started in the same second must not get the same identifier.
+    unsigned char bytes[28];
+    unpredictable_bytes(bytes, int(sizeof bytes));
     memcpy(global_uuid, "DFLT", 4);
+    for (int i = 4; i < 32; i++)
+        global_uuid[i] = HEX[bytes[i - 4] & 15];
+    global_uuid[32] = 0;
 }
 
 namespace {
@@ -991,7 +995,7 @@ const char* const XML_DECLARATION = "<?xml version=\"1.0\" encoding=\"ISO-8859-1
 const char* const TEMP_SUFFIX = ".tmp";
 
 // The file's 8-bit text of a name, and back: one byte per character.
-wxString from_file_text(const char* text) { return wxString(text, wxConvISO8859_1); }
+wxString from_file_text(const char* text) { return from_latin1(text); }
 
 // Builds the directory + `file` (which starts with '/'); 0 when there is
 // no directory or the path would not fit.
@@ -1177,6 +1181,11 @@ void read_popup_list(voro_xml_reader* reader, tvconfig* record) {
     }
 }
 
+// The text of the element just opened, cut to the buffer's capacity.
+void read_text(voro_xml_reader* reader, Buffer& text) {
+    text.fill([reader](char* buf, int capacity) { reader->read_data(buf, capacity); });
+}
+
 // One key of a single_config element; 0 when the key is unknown.
 int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) {
     for (const field_row& row : FIELDS) {
@@ -1184,7 +1193,7 @@ int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) 
             continue;
         if (row.text) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             record->*row.text = from_file_text(text.c_str());
         } else {
             reader->read_data(&(record->*row.number));
@@ -1421,7 +1430,7 @@ void TvConfig::load_xml_system_config(voro_xml_reader* reader) {
             reader->read_data(&global_voting_reminder_enable);
         } else if (vote_menu_key(tag, &entry, &is_url)) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             voting_url& v = voting_urls[entry];
             replace_string(is_url ? &v.url : &v.name, text.c_str());
         } else if (wordcmp(tag, "single_config")) {
@@ -1504,14 +1513,14 @@ const char* make_config_directory() {
         path.length() > PATH_LIMIT)
         return nullptr;
     // Each level below HOME in turn; existing ones just fail.
-    for (int i = int(strlen(home)) + 1; i <= path.length(); i++) {
-        if (path.buf[i] != '/' && path.buf[i] != 0)
-            continue;
-        char saved = path.buf[i];
-        path.buf[i] = 0;
-        mkdir(path.c_str(), 0700);
-        path.buf[i] = saved;
+    Buffer level;
+    level.append(home);
+    for (const char* rest = settings::CONFIG_DIRECTORY; *rest; rest++) {
+        if (*rest == '/' && level.length() > int(strlen(home)))
+            mkdir(level.c_str(), 0700);
+        level.append(*rest);
     }
+    mkdir(level.c_str(), 0700);
     return copy_string(path.c_str());
 }
 

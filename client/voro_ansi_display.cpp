@@ -638,11 +638,7 @@ void voro_ansi_display::try_trigger_line(const char* text, size_t length) {
         int held = trigger_line.length();
         size_t room = held < TRIGGER_LINE_MAX ? size_t(TRIGGER_LINE_MAX - held) : 0;
         size_t n = size_t(stop - text) < room ? size_t(stop - text) : room;
-        if (n) {
-            memcpy(trigger_line.buf + held, text, n);
-            trigger_line.len = held + int(n);
-            trigger_line.buf[trigger_line.len] = 0;
-        }
+        trigger_line.append(text, int(n));
         if (!newline)
             break;
         single_line_trigger(trigger_line);

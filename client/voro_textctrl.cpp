@@ -40,8 +40,6 @@ const voro_color SELECTION_BACKGROUND(64, 64, 64);
 const int AUTOSCROLL_FRAMES = 15;
 const int FRAME_PERIOD_MS = 15;
 
-int clamp_to_int(uint64_t v) { return v > uint64_t(INT_MAX) ? INT_MAX : int(v); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -668,11 +666,11 @@ void voro_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line, int
     for (uint64_t i = 0; i < length; i++) {
         sum += char_width[static_cast<unsigned char>(arena.at(start + i))];
         if (sum >= x) {
-            *offset = clamp_to_int(i);
+            *offset = count_to_int(i);
             return;
         }
     }
-    *offset = clamp_to_int(length);
+    *offset = count_to_int(length);
 }
 
 int voro_textctrl::get_selection_text(std::string* out) {

@@ -595,6 +595,19 @@ TEST_F(Preferences, DefaultUuidIsDfltAndLowerCaseHex) {
     EXPECT_EQ(global_uuid_create_time, 77);
 }
 
+TEST_F(Preferences, DefaultUuidDoesNotFollowTheTimeStirredGenerator) {
+    // Two clients started in the same second have generators in the same
+    // state; their identifiers must still differ.
+    xrand_test_reset();
+    create_default_uuid();
+    std::string first = global_uuid;
+    xrand_test_reset();
+    create_default_uuid();
+    EXPECT_NE(std::string(global_uuid), first);
+    EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+    EXPECT_EQ(strlen(global_uuid), 32u);
+}
+
 TEST_F(Preferences, SetUuidCopiesAtMost32CharactersAndStampsTheTimes) {
     set_uuid("");
     EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
