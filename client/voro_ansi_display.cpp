@@ -71,12 +71,8 @@ int shade_offset(int attributes) {
 voro_ansi_scrollbar::voro_ansi_scrollbar(wxWindow* parent, int id)
     : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
                   wxDefaultValidator, "scrollBar") {
-    Bind(wxEVT_SET_FOCUS, &voro_ansi_scrollbar::OnFocusGot, this);
-}
-
-void voro_ansi_scrollbar::OnFocusGot(wxFocusEvent& event) {
-    if (!transfer_focus_main(this))
-        event.Skip();
+    Bind(wxEVT_SET_FOCUS,
+         [this](wxFocusEvent& event) { voro_embedded_window::hand_focus_back(this, event); });
 }
 
 // ---------------------------------------------------------------------------
@@ -106,12 +102,13 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
       pending_attributes(0),
       pending_code(0),
       pending_rgb(0),
-      segment_start(0) {
+      segment_open(0),
+      blank_since_reset(0) {
     textctrl.display = this;
     int width = scrollbar.GetBestSize().x;
     scrollbar_width = width > 0 ? width : 1;
     Bind(wxEVT_MOUSEWHEEL, &voro_ansi_display::mouseWheelEvent, this);
-    Bind(wxEVT_SET_FOCUS, &voro_ansi_display::OnFocusGot, this);
+    Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
     const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
         wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
         wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
@@ -123,18 +120,13 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
 
 voro_ansi_display::~voro_ansi_display() {}
 
-void voro_ansi_display::OnFocusGot(wxFocusEvent& event) {
-    if (!transfer_focus_main(this))
-        event.Skip();
-}
-
 // ---------------------------------------------------------------------------
 // Server text and the ANSI parser
 
 void voro_ansi_display::flush_piece(char* piece, int* count) {
     if (*count == 0)
         return;
-    write_text(piece, size_t(*count), 1);
+    write_text(piece, size_t(*count));
     *count = 0;
 }
 
@@ -142,7 +134,8 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     if (!data || length <= 0)
         return;
     changed = 1;
-    // One lock for the whole piece instead of one per written run.
+    // One lock for the whole piece instead of one per written run (the
+    // mutex is recursive, and like every caller this runs on the GUI thread).
     wxMutexLocker hold(textctrl.mutex);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     char piece[PIECE_MAX];
@@ -177,19 +170,19 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
 int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, int n) {
     int end = *i + n;
     if (n == PIECE_MAX || end == length) {
-        write_text(data + *i, size_t(n), 1);
+        write_text(data + *i, size_t(n));
         *i = end;
         return 1;
     }
     if (data[end] == '\n') {
-        write_text(data + *i, size_t(n) + 1, 1);
+        write_text(data + *i, size_t(n) + 1);
         *i = end + 1;
         process_ansi_color();
         return 1;
     }
     if (data[end] == ESC) {
         if (n)
-            write_text(data + *i, size_t(n), 1);
+            write_text(data + *i, size_t(n));
         *i = end;
         return n > 0;
     }
@@ -234,21 +227,22 @@ void voro_ansi_display::escape_state_byte(unsigned char c) {
 
 void voro_ansi_display::write(const char* text) {
     if (text)
-        write_text(text, strlen(text), 0);
+        write_text(text, strlen(text));
 }
 
-void voro_ansi_display::write(const char* text, size_t length) { write_text(text, length, 0); }
+void voro_ansi_display::write(const char* text, size_t length) {
+    // Text is a C string: it ends at a NUL.
+    if (text)
+        write_text(text, strnlen(text, length));
+}
 
-void voro_ansi_display::write_text(const char* text, size_t length, int lock_held) {
-    if (!text)
+// The replay list and the shown text are one: saving the string stores it
+// in the text control (out of view while suspended).
+void voro_ansi_display::write_text(const char* text, size_t length) {
+    if (!text || !length)
         return;
+    blank_since_reset = 0;
     rerender_save_string(text, length);
-    if (!suspended) {
-        if (lock_held)
-            textctrl.append_raw_text_held(text, length);
-        else
-            textctrl.append_raw_text(text, length);
-    }
     if (!trigger_disable) {
         trigger_disable = 1;
         try_trigger_line(text, length);
@@ -257,8 +251,11 @@ void voro_ansi_display::write_text(const char* text, size_t length, int lock_hel
 }
 
 void voro_ansi_display::write_direct(const char* text) {
-    if (text)
-        textctrl.AppendRawText(text);
+    if (!text)
+        return;
+    if (*text)
+        blank_since_reset = 0;
+    textctrl.AppendRawText(text);
 }
 
 void voro_ansi_display::process_ansi_code(int value, char final_byte) {
@@ -286,10 +283,15 @@ void voro_ansi_display::process_ansi_code(char c) {
     if (c != 'c')
         return;
     reset_colors();
-    // Enough newlines to push everything off the screen.
+    // Enough newlines to push everything off the screen; a screen that no
+    // text reached since the last reset is blank already, and a stream of
+    // resets must not fill the scrollback with empty rows.
+    if (blank_since_reset)
+        return;
     int lines = 2 * textctrl.get_visible_line_count() + 1;
     for (int i = 0; i < lines; i++)
         write("\n", 1);
+    blank_since_reset = 1;
 }
 
 void voro_ansi_display::process_ansi_color() {
@@ -344,7 +346,7 @@ void voro_ansi_display::rerender_save_color(int rgb, int code, int attrs) {
     pending_attributes = attrs;
     pending_code = code;
     pending_rgb = rgb;
-    if (render_text.size() == segment_start) {
+    if (!segment_open) {
         segment_attributes = attrs;
         segment_code = code;
         segment_rgb = rgb;
@@ -356,62 +358,69 @@ void voro_ansi_display::rerender_save_string(const char* text, size_t length) {
         return;
     if (pending_attributes != segment_attributes || pending_rgb != segment_rgb)
         rerender_flush();
-    render_text.append(text, length);
+    voro_run_colour colour =
+        voro_run_colour::replay(uint32_t(segment_rgb), segment_attributes, segment_code);
+    textctrl.append_replayed(text, length, colour, !segment_open, suspended);
+    segment_open = 1;
 }
 
 void voro_ansi_display::rerender_flush() {
-    if (render_text.size() == segment_start)
+    if (!segment_open)
         return;
-    render_nodes.push_back(voro_render_list{segment_start, uint32_t(segment_rgb),
-                                            uint8_t(segment_attributes), uint8_t(segment_code)});
-    segment_start = render_text.size();
+    segment_open = 0;
     segment_attributes = pending_attributes;
     segment_code = pending_code;
     segment_rgb = pending_rgb;
 }
 
+// The replay list gathered into nodes, for the accessors below.
+struct voro_ansi_display::node_list : public voro_replay_sink {
+    std::vector<voro_run_colour> colours;
+    std::vector<std::string> texts;
+    void node(const voro_run_colour& c) override {
+        colours.push_back(c);
+        texts.emplace_back();
+    }
+    void text(const char* t, size_t n) override {
+        if (!texts.empty())
+            texts.back().append(t, n);
+    }
+};
+
+size_t voro_ansi_display::render_node_count() const {
+    node_list nodes;
+    textctrl.replay(nodes);
+    return nodes.colours.size() - (segment_open && !nodes.colours.empty() ? 1 : 0);
+}
+
+voro_run_colour voro_ansi_display::render_node(size_t i) const {
+    node_list nodes;
+    textctrl.replay(nodes);
+    return i < nodes.colours.size() ? nodes.colours[i] : voro_run_colour::replay(0, 0, 0);
+}
+
 std::string voro_ansi_display::render_node_text(size_t i) const {
-    std::string out;
-    if (i >= render_nodes.size())
-        return out;
-    uint64_t start = render_nodes[i].start;
-    out.resize(size_t(node_end(i) - start));
-    render_text.copy_out(start, node_end(i) - start, &out[0]);
-    return out;
+    node_list nodes;
+    textctrl.replay(nodes);
+    return i < render_node_count() ? nodes.texts[i] : std::string();
 }
 
 std::string voro_ansi_display::segment_text() const {
-    std::string out(size_t(render_text.size() - segment_start), '\0');
-    render_text.copy_out(segment_start, render_text.size() - segment_start, &out[0]);
-    return out;
+    if (!segment_open)
+        return std::string();
+    node_list nodes;
+    textctrl.replay(nodes);
+    return nodes.texts.empty() ? std::string() : nodes.texts.back();
 }
 
-// Appends one node's text to the text control as one piece: leading
-// newlines after a Clear are skipped across the whole text, and nothing is
-// cut however long the text is.
-void voro_ansi_display::replay_text(uint64_t start, uint64_t length) {
-    uint64_t end = start + length;
-    if (textctrl.at_start) {
-        while (start < end && render_text.at(start) == '\n')
-            start++;
-        textctrl.at_start = 0;
-    }
-    while (start < end) {
-        size_t got;
-        const char* p = render_text.span(start, end - start, &got);
-        textctrl.append_long_text(p, got);
-        start += got;
-    }
-}
-
+// A clear and a replay of every node, which the text control does without
+// copying when it can. The text colour is the one last chosen, not that of
+// the last node: text written next must not take a colour the replay list
+// does not give it.
 void voro_ansi_display::rerender() {
     rerender_flush();
-    textctrl.Clear();
-    for (size_t i = 0; i < render_nodes.size(); i++) {
-        const voro_render_list& node = render_nodes[i];
-        set_color_direct(int(node.rgb), node.attributes);
-        replay_text(node.start, node_end(i) - node.start);
-    }
+    textctrl.rerender_replay();
+    set_color_direct(pending_rgb, pending_attributes);
     scroll_to_bottom();
 }
 
@@ -427,17 +436,20 @@ void voro_ansi_display::resume_updates() {
 
 void voro_ansi_display::clear_scrollback() {
     rerender_flush();
-    render_nodes.release();
-    render_text.clear();
-    segment_start = 0;
-    if (!suspended)
+    if (!suspended) {
         textctrl.Clear();
+        scroll_pos = textctrl.view_line;
+    } else {
+        textctrl.drop_replay();
+    }
     segment_attributes = 0;
     pending_attributes = 0;
     pending_code = 0;
     segment_rgb = 0;
     pending_rgb = 0;
     reset_colors();
+    // The bar shows the cleared text at once, not at the next text.
+    set_scrollbar();
 }
 
 // ---------------------------------------------------------------------------
@@ -463,7 +475,7 @@ void voro_ansi_display::refresh() {
 }
 
 void voro_ansi_display::refresh_text() {
-    textctrl.Refresh();
+    textctrl.request_paint();
     set_scrollbar();
 }
 
@@ -481,8 +493,18 @@ void voro_ansi_display::scroll_to_bottom() {
 void voro_ansi_display::set_scrollbar() {
     int position = 0, range = 0, thumb = 0;
     textctrl.get_scrollbar_data(&position, &range, &thumb);
+    // A bar that shows these values already is left alone (text arriving
+    // while scrolled back, or a second refresh in one tick).
+    if (scrollbar.GetThumbPosition() == position && scrollbar.GetRange() == range &&
+        scrollbar.GetThumbSize() == thumb && scrollbar.GetPageSize() == thumb)
+        return;
     scrollbar.SetScrollbar(position - 1, thumb, range, thumb);
     scrollbar.SetScrollbar(position, thumb, range, thumb);
+}
+
+void voro_ansi_display::layout_changed() {
+    scroll_pos = textctrl.view_line;
+    set_scrollbar();
 }
 
 void voro_ansi_display::disable_scrolling() {
@@ -711,11 +733,12 @@ void voro_ansi_display::generate_debug_fill_data() {
     snprintf(line, sizeof(line), "%d characters written (%d kb).\n", int(characters),
              int(characters / 1000));
     textctrl.AppendRawText(line);
-    printf("size of voro_textctrl_chunk %5d\n", int(sizeof(voro_textctrl_chunk)));
+    // A colour run and a replay node are the same record now.
+    printf("size of voro_textctrl_chunk %5d\n", int(sizeof(voro_text_run)));
     printf("size of voro_textctrl_line  %5d\n", int(sizeof(voro_textctrl_line)));
     printf("size of wxString            %5d\n", int(sizeof(wxString)));
-    printf("size of voro_render_list    %5d\n", int(sizeof(voro_render_list)));
-    printf("entries in render list   %8d\n", int(render_nodes.size()));
+    printf("size of voro_render_list    %5d\n", int(sizeof(voro_text_run)));
+    printf("entries in render list   %8d\n", int(render_node_count()));
 }
 
 // ---------------------------------------------------------------------------
@@ -773,16 +796,47 @@ const char* const html_class_lines[21] = {
 
 }  // namespace
 
+namespace {
+
+// The replay list as the raw text.
+class text_file_sink : public voro_replay_sink {
+public:
+    explicit text_file_sink(FILE* f) : file(f) {}
+    void node(const voro_run_colour&) override {}
+    void text(const char* t, size_t n) override { fwrite(t, 1, n, file); }
+
+private:
+    FILE* file;
+};
+
+// The replay list as spans of HTML.
+class html_file_sink : public voro_replay_sink {
+public:
+    explicit html_file_sink(FILE* f) : file(f) {}
+    ~html_file_sink() override { close_span(); }
+    void node(const voro_run_colour& c) override {
+        close_span();
+        fprintf(file, "<span class=\"%s\">", node_class(c.code, c.attributes));
+        open = true;
+    }
+    void text(const char* t, size_t n) override { write_escaped(file, t, n); }
+    void close_span() {
+        if (open)
+            fputs("</span>", file);
+        open = false;
+    }
+
+private:
+    FILE* file;
+    bool open = false;
+};
+
+}  // namespace
+
 void voro_ansi_display::render_text_to_file(FILE* f) {
     rerender_flush();
-    uint64_t pos = 0;
-    uint64_t end = render_text.size();
-    while (pos < end) {
-        size_t got;
-        const char* p = render_text.span(pos, end - pos, &got);
-        fwrite(p, 1, got, f);
-        pos += got;
-    }
+    text_file_sink sink(f);
+    textctrl.replay(sink);
 }
 
 void voro_ansi_display::render_html_to_file(FILE* f) { render_html_to_file(f, time(nullptr)); }
@@ -800,18 +854,9 @@ void voro_ansi_display::render_html_to_file(FILE* f, time_t now) {
     fputs("</style>\n", f);
     fputs("</head>\n", f);
     fputs("<body><pre><tt>\n", f);
-    for (size_t i = 0; i < render_nodes.size(); i++) {
-        const voro_render_list& node = render_nodes[i];
-        fprintf(f, "<span class=\"%s\">", node_class(node.code, node.attributes));
-        uint64_t pos = node.start;
-        uint64_t end = node_end(i);
-        while (pos < end) {
-            size_t got;
-            const char* p = render_text.span(pos, end - pos, &got);
-            write_escaped(f, p, got);
-            pos += got;
-        }
-        fputs("</span>", f);
+    {
+        html_file_sink sink(f);
+        textctrl.replay(sink);
     }
     fputs("\n</tt></pre></body>\n</html>\n", f);
 }

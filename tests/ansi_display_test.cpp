@@ -410,7 +410,10 @@ TEST_F(AnsiDisplay, DebugFillWritesRowsAndReportsSizes) {
     testing::internal::CaptureStdout();
     display->generate_debug_fill_data();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("size of voro_textctrl_chunk     8\n"), std::string::npos) << out;
+    char run_size[64];
+    snprintf(run_size, sizeof(run_size), "size of voro_textctrl_chunk %5d\n",
+             int(sizeof(voro_text_run)));
+    EXPECT_NE(out.find(run_size), std::string::npos) << out;
     EXPECT_NE(out.find("entries in render list   "), std::string::npos);
     int last = display->textctrl.last_line;
     EXPECT_GE(last, voro_ansi_display::DEBUG_FILL_ROWS);

@@ -34,7 +34,7 @@ rows_t storage_rows(const voro_scrollback& s) {
     rows_t rows;
     for (int i = 0; i <= s.last_line(); i++) {
         std::string row(size_t(s.line_length(i)), '\0');
-        s.text().copy_out(s.line_start(i), s.line_length(i), &row[0]);
+        s.copy_out(s.line_start(i), s.line_length(i), &row[0]);
         if (s.line_ends_with_newline(i))
             row += "|";  // marks a row that a newline ended
         rows.push_back(row);
@@ -76,6 +76,7 @@ TEST(ScrollbackStorage, WrapsGreedilyAtTheControlWidth) {
     for (const wrap_case& c : cases) {
         voro_scrollback s;
         s.set_char_widths(widths.w);
+        s.at_start = 0;  // the control's rule after a clear is tested below
         s.append(c.text, strlen(c.text), 0xffffff, c.width, c.wrap);
         EXPECT_EQ(storage_rows(s), c.rows) << "text: " << c.text;
         s.relayout(c.width, c.wrap);
@@ -130,26 +131,26 @@ TEST(ScrollbackStorage, ColourRunsMergeAndSurviveRewrapping) {
     s.append("cc", 2, 0x445566, 10, 1);
     s.append("", 0, 0x778899, 10, 1);
     ASSERT_EQ(s.run_count(), 2u);
-    EXPECT_EQ(s.run_rgb(s.run_at(3)), 0x112233u);
-    EXPECT_EQ(s.run_rgb(s.run_at(4)), 0x445566u);
+    EXPECT_EQ(s.rgb_at(3), 0x112233u);
+    EXPECT_EQ(s.rgb_at(4), 0x445566u);
     s.relayout(3, 1);
-    EXPECT_EQ(s.run_rgb(s.run_at(s.line_start(2))), 0x445566u);
+    EXPECT_EQ(s.rgb_at(s.line_start(2)), 0x445566u);
 }
 
-TEST(ScrollbackStorage, TextCrossesArenaBlocks) {
+TEST(ScrollbackStorage, TextCrossesChunks) {
     unit_widths widths;
     voro_scrollback s;
     s.set_char_widths(widths.w);
-    std::string big(voro_text_arena::BLOCK_SIZE - 3, 'x');
+    std::string big(voro_scrollback::CHUNK_TEXT_MAX - 3, 'x');
     s.append(big.data(), big.size(), 1, 1000000000, 1);
     s.append("\nhello world\n", 13, 2, 1000000000, 1);
     rows_t rows = storage_rows(s);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], "hello world|");
-    EXPECT_EQ(s.text().block_count(), 2u);
+    EXPECT_EQ(s.chunk_count(), 2u);
     s.clear();
     EXPECT_EQ(s.last_line(), 0);
-    EXPECT_EQ(s.text().block_count(), 1u);
+    EXPECT_EQ(s.chunk_count(), 1u);
 }
 
 // ---------------------------------------------------------------------------
