@@ -1,5 +1,6 @@
 #include "voro_ansi_display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/wx.h>
@@ -126,7 +127,7 @@ voro_ansi_display::~voro_ansi_display() {}
 void voro_ansi_display::flush_piece(char* piece, int* count) {
     if (*count == 0)
         return;
-    write_text(piece, size_t(*count));
+    write_text(piece, size_t(*count), 0);
     *count = 0;
 }
 
@@ -134,9 +135,9 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     if (!data || length <= 0)
         return;
     changed = 1;
-    // One lock for the whole piece instead of one per written run (the
-    // mutex is recursive, and like every caller this runs on the GUI thread).
-    wxMutexLocker hold(textctrl.mutex);
+    // One hold of the text control's mutex for the whole piece instead of
+    // one per written run.
+    voro_text_lock hold(textctrl);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     char piece[PIECE_MAX];
     int count = 0;
@@ -146,10 +147,11 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
             escape_state_byte(bytes[i++]);
             continue;
         }
-        // The common case: a run of bytes that are shown as they are.
-        int room = PIECE_MAX - count;
+        // The common case: a run of printable bytes, shown as they are.
+        int limit = std::min(PIECE_MAX - count, length - i);
+        const unsigned char* run = bytes + i;
         int n = 0;
-        while (n < room && i + n < length && bytes[i + n] >= 28 && bytes[i + n] <= 126)
+        while (n < limit && unsigned(run[n]) - 32u < 95u)
             n++;
         if (count == 0 && write_run_in_place(data, length, &i, n))
             continue;
@@ -170,26 +172,26 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
 int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, int n) {
     int end = *i + n;
     if (n == PIECE_MAX || end == length) {
-        write_text(data + *i, size_t(n));
+        write_text(data + *i, size_t(n), PRINTABLE);
         *i = end;
         return 1;
     }
     if (data[end] == '\n') {
-        write_text(data + *i, size_t(n) + 1);
+        write_text(data + *i, size_t(n) + 1, PRINTABLE);
         *i = end + 1;
         process_ansi_color();
         return 1;
     }
     if (data[end] == ESC) {
         if (n)
-            write_text(data + *i, size_t(n));
+            write_text(data + *i, size_t(n), PRINTABLE);
         *i = end;
         return n > 0;
     }
     return 0;
 }
 
-// A byte in the text state other than 28..126.
+// A byte in the text state other than 32..126.
 void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count) {
     if (c == ESC) {
         flush_piece(piece, count);
@@ -200,8 +202,8 @@ void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count
         piece[(*count)++] = '\n';
         flush_piece(piece, count);
         process_ansi_color();
-    } else if (c == '\t' || c >= 128) {
-        piece[(*count)++] = c == '\t' ? '\t' : '.';
+    } else if (c == '\t' || c >= 128 || (c >= 28 && c < 32)) {
+        piece[(*count)++] = c >= 128 ? '.' : char(c);
         if (*count == PIECE_MAX)
             flush_piece(piece, count);
     }
@@ -227,22 +229,22 @@ void voro_ansi_display::escape_state_byte(unsigned char c) {
 
 void voro_ansi_display::write(const char* text) {
     if (text)
-        write_text(text, strlen(text));
+        write_text(text, strlen(text), 0);
 }
 
 void voro_ansi_display::write(const char* text, size_t length) {
     // Text is a C string: it ends at a NUL.
     if (text)
-        write_text(text, strnlen(text, length));
+        write_text(text, strnlen(text, length), 0);
 }
 
 // The replay list and the shown text are one: saving the string stores it
 // in the text control (out of view while suspended).
-void voro_ansi_display::write_text(const char* text, size_t length) {
+void voro_ansi_display::write_text(const char* text, size_t length, int printable) {
     if (!text || !length)
         return;
     blank_since_reset = 0;
-    rerender_save_string(text, length);
+    save_string(text, length, printable);
     if (!trigger_disable) {
         trigger_disable = 1;
         try_trigger_line(text, length);
@@ -354,13 +356,19 @@ void voro_ansi_display::rerender_save_color(int rgb, int code, int attrs) {
 }
 
 void voro_ansi_display::rerender_save_string(const char* text, size_t length) {
+    save_string(text, length, 0);
+}
+
+void voro_ansi_display::save_string(const char* text, size_t length, int printable) {
     if (!text || !length)
         return;
     if (pending_attributes != segment_attributes || pending_rgb != segment_rgb)
         rerender_flush();
     voro_run_colour colour =
         voro_run_colour::replay(uint32_t(segment_rgb), segment_attributes, segment_code);
-    textctrl.append_replayed(text, length, colour, !segment_open, suspended);
+    int flags = (segment_open ? 0 : voro_textctrl::NEW_NODE) |
+                (suspended ? voro_textctrl::STAGED : 0) | (printable ? voro_textctrl::PRINTABLE : 0);
+    textctrl.append_replayed(text, length, colour, flags);
     segment_open = 1;
 }
 
@@ -474,10 +482,9 @@ void voro_ansi_display::refresh() {
     textctrl.Refresh();
 }
 
-void voro_ansi_display::refresh_text() {
-    textctrl.request_paint();
-    set_scrollbar();
-}
+// The text control paints on the next tick and brings the bar up to date
+// with it.
+void voro_ansi_display::refresh_text() { textctrl.request_paint(); }
 
 // ---------------------------------------------------------------------------
 // Scrolling

@@ -160,7 +160,10 @@ private:
     void text_state_byte(unsigned char c, char* piece, int* count);
     int write_run_in_place(const char* data, int length, int* i, int n);
     void escape_state_byte(unsigned char c);
-    void write_text(const char* text, size_t length);
+    // Printable text holds only bytes 32..126, and at most a newline last.
+    enum { PRINTABLE = 1 };
+    void write_text(const char* text, size_t length, int printable);
+    void save_string(const char* text, size_t length, int printable);
     int half_page();
 
     // Text was written since the last colour change or flush: the replay

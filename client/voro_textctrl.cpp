@@ -294,9 +294,6 @@ void voro_scrollback::append(const char* text, size_t length, const voro_run_col
                              int flags) {
     if (!text || !length)
         return;
-    const void* nul = memchr(text, 0, length);
-    if (nul)
-        length = size_t(static_cast<const char*>(nul) - text);
     voro_run_colour c = colour;
     c.replayed = (flags & REPLAYED) ? 1 : 0;
     if (!c.replayed)
@@ -343,7 +340,7 @@ size_t voro_scrollback::leading_newlines(const char* text, size_t length,
     column = 0;
     if (colour.replayed) {
         replayed_bytes += n;
-        place(text, n, colour, (flags & NEW_NODE) != 0, 0);
+        place(text, n, colour, (flags & NEW_NODE) != 0, HIDDEN);
         // Nothing is shown yet: the only row starts after them.
         for (chunk_ref& r : chunks)
             r.c->rows.clear();
@@ -365,6 +362,13 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
     int new_node = (flags & NEW_NODE) != 0;
     size_t i = 0;
     size_t line_break = SIZE_MAX;  // the last newline or CR
+    int has_cr = 0;
+    if (flags & PRINTABLE) {
+        // The caller checked every byte already.
+        i = length;
+        if (text[length - 1] == '\n')
+            line_break = length - 1;
+    }
     for (; i < length; i++) {
         unsigned char c = p[i];
         if (c >= 0x20 && c < 0x7F)
@@ -372,6 +376,7 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
         if (c != '\n' && c != '\r')
             break;
         line_break = i;
+        has_cr |= c == '\r';
     }
     if (i == length && length <= limit) {
         if (line_break != SIZE_MAX) {
@@ -380,7 +385,7 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
             int64_t col = int64_t(column) + int64_t(length);
             column = col < COLUMN_MAX ? int(col) : COLUMN_MAX;
         }
-        place(text, length, colour, new_node, 1);
+        place(text, length, colour, new_node, has_cr ? SHOWN : SHOWN_NO_CR);
         return;
     }
 
@@ -394,7 +399,7 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
     size_t n = 0, noted = 0, shown = 0;
     auto flush = [&]() {
         if (n)
-            place(buf, n, colour, new_node, 1);
+            place(buf, n, colour, new_node, SHOWN);
         new_node = 0;
         for (size_t k = 0; k < noted; k++)
             add_exception(notes[k].pos, notes[k].kind, notes[k].value);
@@ -406,6 +411,11 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
         if (n + 8 > BUFFER)
             flush();
         unsigned char c = p[k];
+        if (c == 0) {
+            // The text ends here.
+            length = k;
+            break;
+        }
         if (c == '\t') {
             size_t spaces = std::min(size_t(tab_spaces(col)), limit - shown);
             if (colour.replayed)
@@ -449,6 +459,7 @@ void voro_scrollback::track_column(const char* text, size_t length) {
 // shown bytes out.
 void voro_scrollback::place(const char* text, size_t length, const voro_run_colour& colour,
                             int new_node, int shown) {
+    int no_cr = shown == SHOWN_NO_CR;
     while (length) {
         chunk* c = last();
         if (c->size >= CHUNK_TEXT_MAX ||
@@ -475,8 +486,8 @@ void voro_scrollback::place(const char* text, size_t length, const voro_run_colo
         uint64_t at = end;
         c->size += uint32_t(take);
         end += take;
-        if (shown)
-            layout(at, text, take);
+        if (shown != HIDDEN)
+            layout(at, text, take, no_cr);
         text += take;
         length -= take;
     }
@@ -548,7 +559,7 @@ void voro_scrollback::renumber(size_t from) {
 // Splits the text at newlines. A stretch that cannot reach the width even
 // if every byte were the widest only adds up its widths and notes its last
 // space; the others go through the breaking walk.
-void voro_scrollback::layout(uint64_t pos, const char* text, size_t length) {
+void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int no_cr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length) {
@@ -559,7 +570,7 @@ void voro_scrollback::layout(uint64_t pos, const char* text, size_t length) {
             layout_breaking(pos + i, p + i, stop - i);
         } else {
             int64_t sum = open.width;
-            if (uniform && !memchr(p + i, '\r', stop - i) && widest == uniform) {
+            if (uniform && widest == uniform && (no_cr || !memchr(p + i, '\r', stop - i))) {
                 sum += int64_t(stop - i) * uniform;
             } else {
                 for (size_t k = i; k < stop; k++)
@@ -675,7 +686,7 @@ size_t voro_scrollback::relayout_chunk(size_t i) {
         open = unit_state;
     }
     if (from < stop)
-        layout(from, c->text + (from - base), size_t(stop - from));
+        layout(from, c->text + (from - base), size_t(stop - from), 0);
     unit_state = open;
     if (i + 1 < chunks.size())
         open = live;
@@ -974,8 +985,12 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       replay_dropped(0),
       epoch(1),
       paint_requested(0),
+      flooded(0),
+      flood_wait(0),
+      flood_bar_wait(0),
       slice_bytes(0),
-      max_glyph_height(0) {
+      max_glyph_height(0),
+      lock_depth(0) {
     memset(char_width, 0, sizeof(char_width));
     Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
     const wxEventTypeTag<wxMouseEvent> mouse_events[] = {
@@ -1003,8 +1018,7 @@ void voro_textctrl::AppendRawText(const char* text) {
 void voro_textctrl::append_raw_text(const char* text, size_t length) {
     if (!text)
         return;
-    wxASSERT_MSG(wxIsMainThread(), "text is appended on the GUI thread only");
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     // The wrap switch applies to text from now on even before a rerender.
     store->set_layout(last_width, wrap_enabled);
     store->append(text, length, voro_run_colour::direct(text_color.pixel_rgb()), 0);
@@ -1012,13 +1026,13 @@ void voro_textctrl::append_raw_text(const char* text, size_t length) {
 }
 
 void voro_textctrl::append_replayed(const char* text, size_t length, const voro_run_colour& colour,
-                                    int new_node, int staged_text) {
+                                    int how) {
     if (!text || !length)
         return;
-    wxASSERT_MSG(wxIsMainThread(), "text is appended on the GUI thread only");
-    wxMutexLocker lock(mutex);
-    int flags = voro_scrollback::REPLAYED | (new_node ? voro_scrollback::NEW_NODE : 0);
-    if (staged_text) {
+    voro_text_lock lock(*this);
+    int flags = voro_scrollback::REPLAYED | ((how & NEW_NODE) ? voro_scrollback::NEW_NODE : 0) |
+                ((how & PRINTABLE) ? voro_scrollback::PRINTABLE : 0);
+    if (how & STAGED) {
         if (!staged) {
             staged.reset(new voro_scrollback);
             staged->set_char_widths(char_width);
@@ -1059,8 +1073,7 @@ void voro_textctrl::SetTextColor(const voro_color& fg, const voro_color& bg) {
 
 void voro_textctrl::Clear() {
     clear_mouse_selection();
-    wxASSERT_MSG(wxIsMainThread(), "text is cleared on the GUI thread only");
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     store->clear();
     replay_dropped = 0;
     epoch++;
@@ -1089,7 +1102,7 @@ void voro_textctrl::recalc_font_sizes() {
     line_height = height;
     if (TvConfig::GetCompactMode())
         line_height--;
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     store->set_char_widths(char_width);
     if (staged)
         staged->set_char_widths(char_width);
@@ -1098,7 +1111,7 @@ void voro_textctrl::recalc_font_sizes() {
 
 void voro_textctrl::recalc_line_sizes() {
     clear_mouse_selection();
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     last_width = control_width();
     store->set_layout(last_width, wrap_enabled);
     store->begin_relayout();
@@ -1128,7 +1141,7 @@ void voro_textctrl::replay(voro_replay_sink& sink) const {
 }
 
 void voro_textctrl::drop_replay() {
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     replay_dropped = 1;
     staged.reset();
 }
@@ -1167,8 +1180,7 @@ private:
 // is rebuilt from the replay list.
 void voro_textctrl::rerender_replay() {
     clear_mouse_selection();
-    wxASSERT_MSG(wxIsMainThread(), "text is laid out on the GUI thread only");
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     if (replay_dropped) {
         store.reset(staged ? staged.release() : new voro_scrollback);
         replay_dropped = 0;
@@ -1269,7 +1281,7 @@ void voro_textctrl::notify_layout_changed() {
 }
 
 void voro_textctrl::finish_layout() {
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     while (store->relayout_pending())
         relayout_slice(SIZE_MAX);
 }
@@ -1409,13 +1421,12 @@ void voro_textctrl::draw_all(voro_bitmap& canvas) {
     canvas.Clear(background);
     if (line_height <= 0)
         return;
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     int h = canvas.GetHeight();
     draw_slots(canvas, 0, slot_count(h) - 1, 0, h, h);
 }
 
 void voro_textctrl::repaint_dc(voro_bitmap& canvas) {
-    wxASSERT_MSG(wxIsMainThread(), "text is drawn on the GUI thread only");
     if (&canvas == this->canvas.get())
         paint_full(canvas, 0);
     else
@@ -1423,7 +1434,6 @@ void voro_textctrl::repaint_dc(voro_bitmap& canvas) {
 }
 
 wxRect voro_textctrl::update_canvas() {
-    wxASSERT_MSG(wxIsMainThread(), "text is drawn on the GUI thread only");
     paint_requested = 0;
     return paint_changes(*canvas);
 }
@@ -1458,7 +1468,7 @@ void voro_textctrl::record_paint(const voro_bitmap& canvas, int extent,
 // background right of the painted extent, so only the part left of it is
 // cleared. Returns the rectangle that changed.
 wxRect voro_textctrl::paint_full(voro_bitmap& canvas, int keep_extent) {
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     int w = canvas.GetWidth(), h = canvas.GetHeight();
     int old_extent = keep_extent ? painted.extent : w;
     if (keep_extent && old_extent > 0)
@@ -1506,6 +1516,19 @@ int voro_textctrl::shift_between(const std::vector<slot_state>& now) const {
     return best;
 }
 
+// Whether any row painted last is still on screen (at any slot).
+int voro_textctrl::slot_kept(const std::vector<slot_state>& now) const {
+    for (const slot_state& old : painted.slots) {
+        if (!old.drawn)
+            continue;
+        for (const slot_state& s : now) {
+            if (s.drawn && s.start == old.start)
+                return 1;
+        }
+    }
+    return 0;
+}
+
 // Redraws pixel rows [top, bottom) exactly as a full repaint draws them.
 void voro_textctrl::redraw_band(voro_bitmap& canvas, int top, int bottom, int count) {
     int w = canvas.GetWidth();
@@ -1529,8 +1552,9 @@ void voro_textctrl::redraw_band(voro_bitmap& canvas, int top, int bottom, int co
 // row, selection or neighbour changed are drawn again. Returns the
 // rectangle of the canvas that changed.
 wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
-    wxMutexLocker lock(mutex);
+    voro_text_lock lock(*this);
     int w = canvas.GetWidth(), h = canvas.GetHeight();
+    flooded = 0;
     bool same = painted.valid && painted.canvas == &canvas && painted.width == w &&
                 painted.height == h && painted.line_height == line_height &&
                 painted.top_anchored == top_anchored &&
@@ -1543,7 +1567,11 @@ wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
     for (int k = 0; k < count; k++)
         now[size_t(k)] = slot_signature(k);
     int shift = shift_between(now);
-    if (std::abs(shift) >= count)
+    // Following text that filled more than the view since the last paint.
+    flooded = !top_anchored && !frozen && view_line >= last_line && count > 0 &&
+              shift == 0 && painted.slots.size() == size_t(count) && now[0] != painted.slots[0] &&
+              !slot_kept(now);
+    if (flooded || std::abs(shift) >= count)
         return paint_full(canvas, 1);
 
     std::vector<char> changed(size_t(count), 0);
@@ -2075,7 +2103,7 @@ void voro_textctrl::free_flashes() {
 // and at most one repaint of what changed.
 int voro_textctrl::animation_callback(int ms) {
     if (store->relayout_pending()) {
-        wxMutexLocker lock(mutex);
+        voro_text_lock lock(*this);
         relayout_slice(slice_bytes);
     }
     count_flash_step(ms);
@@ -2103,10 +2131,26 @@ int voro_textctrl::animation_callback(int ms) {
     }
     if (acted && flash_count != flash_shown) {
         flash_shown = flash_count;
-        paint_requested = 1;
-    }
-    if (paint_requested)
         repaint();
-    paint_requested = 0;
-    return flash_count > 0 || store->relayout_pending();
+        paint_requested = 0;
+    }
+    if (paint_requested && flood_wait > 0) {
+        // Text floods in faster than a screenful per tick: nobody can read
+        // the screens in between, so they are skipped.
+        flood_wait--;
+        return 1;
+    }
+    if (paint_requested) {
+        repaint();
+        paint_requested = 0;
+        flood_wait = flooded ? FLOOD_PAINT_TICKS - 1 : 0;
+        // Setting the bar makes the toolkit lay out and draw the window
+        // around it: during a flood it follows twice a second.
+        flood_bar_wait = flooded ? flood_bar_wait - 1 : 0;
+        if (display && flood_bar_wait <= 0) {
+            display->set_scrollbar();
+            flood_bar_wait = FLOOD_SCROLLBAR_PAINTS;
+        }
+    }
+    return flash_count > 0 || store->relayout_pending() || flood_wait > 0;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <wx/thread.h>
+#include <wx/debug.h>
 
 #include "voro_color.h"
 #include "voro_embedded_window.h"
@@ -124,6 +125,7 @@ public:
         REBUILDING = 4,  // replaying the list: no cut, and leading newlines are
                          // dropped across the whole first node
         WHOLE = 8,       // no cut
+        PRINTABLE = 16,  // bytes 32..126 only, and at most a newline last
     };
 
     voro_scrollback();
@@ -215,6 +217,9 @@ private:
                          int flags);
     size_t leading_newlines(const char* text, size_t length, const voro_run_colour& colour,
                             int flags);
+    // How placed text is shown: not at all (replay only), or laid out (and
+    // known to hold no CR).
+    enum { HIDDEN = 0, SHOWN = 1, SHOWN_NO_CR = 2 };
     void place(const char* text, size_t length, const voro_run_colour& colour, int new_node,
                int shown);
     void add_exception(uint64_t pos, uint8_t kind, uint8_t value);
@@ -224,7 +229,7 @@ private:
     void push_row(uint64_t start);
     void start_row(uint64_t start);
     void renumber(size_t from);
-    void layout(uint64_t pos, const char* text, size_t length);
+    void layout(uint64_t pos, const char* text, size_t length, int no_cr);
     void layout_breaking(uint64_t pos, const unsigned char* text, size_t length);
     void break_row(uint64_t pos, int char_advance);
     size_t relayout_chunk(size_t i);
@@ -284,6 +289,11 @@ public:
     // Re-wrapping done at once, and per tick after that.
     static constexpr size_t RELAYOUT_AT_ONCE_BYTES = size_t(1) << 20;
     static constexpr int RELAYOUT_SLICE_MS = 6;
+    // While text floods in (the view is all new rows at every paint), the
+    // ticks between two paints.
+    static constexpr int FLOOD_PAINT_TICKS = 4;
+    // ... and the flood paints between two updates of the scroll bar.
+    static constexpr int FLOOD_SCROLLBAR_PAINTS = 6;
 
     voro_textctrl(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                   const wxSize& size, long style);
@@ -318,10 +328,13 @@ public:
     // Text written straight into the control (not part of a replay list).
     void AppendRawText(const char* text);
     void append_raw_text(const char* text, size_t length);
-    // Text of the owning display's replay list in its colour. `staged`
-    // keeps it out of view (a suspended display) until rerender_replay.
+    // Text of the owning display's replay list in its colour. NEW_NODE
+    // starts a node; STAGED keeps it out of view (a suspended display) until
+    // rerender_replay; PRINTABLE promises bytes 32..126 and at most a final
+    // newline.
+    enum { NEW_NODE = 1, STAGED = 2, PRINTABLE = 4 };
     void append_replayed(const char* text, size_t length, const voro_run_colour& colour,
-                         int new_node, int staged);
+                         int flags);
     void SetTextColor(const voro_color& fg, const voro_color& bg);
     void Clear();
     void set_display_font(voro_font* f);
@@ -446,6 +459,7 @@ private:
     wxRect paint_full(voro_bitmap& canvas, int keep_extent);
     wxRect paint_changes(voro_bitmap& canvas);
     int shift_between(const std::vector<slot_state>& now) const;
+    int slot_kept(const std::vector<slot_state>& now) const;
     void redraw_band(voro_bitmap& canvas, int top, int bottom, int count);
     void record_paint(const voro_bitmap& canvas, int extent, const std::vector<slot_state>* slots);
 
@@ -458,8 +472,37 @@ private:
     paint_record painted;
     std::unique_ptr<voro_bitmap> scratch;
     int paint_requested;
+    int flooded;     // the last paint found none of the rows painted before
+    int flood_wait;  // ticks until the next paint while text floods in
+    int flood_bar_wait;  // flood paints until the next scroll bar update
     size_t slice_bytes;
     int max_glyph_height;
+    int lock_depth;  // nested holds of the mutex (GUI thread only)
+
+    friend class voro_text_lock;
+};
+
+// Holds a text control's mutex for a scope. Every hold is on the GUI
+// thread (asserted, so a call from another thread fails loudly in tests),
+// and a hold inside a hold costs only a counter: the display holds the
+// mutex over a whole piece of server text while each run is appended.
+class voro_text_lock {
+public:
+    explicit voro_text_lock(voro_textctrl& t) : text(t) {
+        if (text.lock_depth++ == 0) {
+            wxASSERT_MSG(wxIsMainThread(), "the text control is used on the GUI thread only");
+            text.mutex.Lock();
+        }
+    }
+    ~voro_text_lock() {
+        if (--text.lock_depth == 0)
+            text.mutex.Unlock();
+    }
+    voro_text_lock(const voro_text_lock&) = delete;
+    voro_text_lock& operator=(const voro_text_lock&) = delete;
+
+private:
+    voro_textctrl& text;
 };
 
 #endif
