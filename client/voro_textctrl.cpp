@@ -988,6 +988,7 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       flooded(0),
       flood_wait(0),
       flood_bar_wait(0),
+      bar_pending(0),
       slice_bytes(0),
       max_glyph_height(0),
       lock_depth(0) {
@@ -1579,12 +1580,11 @@ wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
     for (int j = 0; j < count; j++) {
         int i = j - shift;
         changed[size_t(j)] = !(i >= 0 && i < m && painted.slots[size_t(i)] == now[size_t(j)]);
-    }
-    if (shift != 0) {
-        // The slots at both edges get pixels from outside the old picture
-        // (or lose the ink of a row that left it).
-        changed[0] = 1;
-        changed[size_t(count - 1)] = 1;
+        // The slots at the edges are not whole rows of pixels (cut by the
+        // canvas, or with the row under the last one): moved pixels of or
+        // into them are incomplete.
+        if (shift != 0 && (i == 0 || i == m - 1 || j == 0 || j == count - 1))
+            changed[size_t(j)] = 1;
     }
     // A slot also changes when the row whose cells reach into it does.
     std::vector<char> dirty(changed);
@@ -2143,14 +2143,27 @@ int voro_textctrl::animation_callback(int ms) {
     if (paint_requested) {
         repaint();
         paint_requested = 0;
-        flood_wait = flooded ? FLOOD_PAINT_TICKS - 1 : 0;
         // Setting the bar makes the toolkit lay out and draw the window
-        // around it: during a flood it follows twice a second.
-        flood_bar_wait = flooded ? flood_bar_wait - 1 : 0;
-        if (display && flood_bar_wait <= 0) {
-            display->set_scrollbar();
-            flood_bar_wait = FLOOD_SCROLLBAR_PAINTS;
+        // around it: during a flood it follows twice a second, and once
+        // more when the flood is over.
+        bar_pending = 1;
+        if (flooded) {
+            flood_wait = FLOOD_PAINT_TICKS - 1;
+            if (--flood_bar_wait > 0)
+                bar_pending = 2;
+            else
+                flood_bar_wait = FLOOD_SCROLLBAR_PAINTS;
+        } else {
+            flood_wait = 0;
+            flood_bar_wait = 0;
         }
+    } else if (flood_wait > 0) {
+        flood_wait--;
     }
-    return flash_count > 0 || store->relayout_pending() || flood_wait > 0;
+    if (bar_pending == 1 || (bar_pending == 2 && flood_wait == 0)) {
+        bar_pending = 0;
+        if (display)
+            display->set_scrollbar();
+    }
+    return flash_count > 0 || store->relayout_pending() || flood_wait > 0 || bar_pending;
 }

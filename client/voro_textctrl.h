@@ -475,6 +475,7 @@ private:
     int flooded;     // the last paint found none of the rows painted before
     int flood_wait;  // ticks until the next paint while text floods in
     int flood_bar_wait;  // flood paints until the next scroll bar update
+    int bar_pending;     // 1: set the bar now; 2: once the flood is over
     size_t slice_bytes;
     int max_glyph_height;
     int lock_depth;  // nested holds of the mutex (GUI thread only)

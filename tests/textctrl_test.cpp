@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main.h"
@@ -679,6 +680,38 @@ TEST_F(ColorFlash, TooManyFlashesAreDropped) {
     for (colorflash_entry* e = text->flashes; e; e = e->next)
         running++;
     EXPECT_EQ(running, voro_textctrl::FLASHES_MAX);
+}
+
+// More flashes than the cap used to drop the newest silently; the server's
+// latest flash is the one the player should see, so the oldest goes.
+TEST_F(ColorFlash, FlashBeyondTheCapReplacesTheOldest) {
+    text->parse_colorflash("000000 010101 1000");
+    for (int i = 1; i < voro_textctrl::FLASHES_MAX; i++)
+        text->parse_colorflash("000000 ff0000 1000");
+    text->parse_colorflash("000000 00ff00 1000");
+    int running = 0;
+    colorflash_entry* oldest = nullptr;
+    for (colorflash_entry* e = text->flashes; e; e = e->next) {
+        running++;
+        oldest = e;
+    }
+    EXPECT_EQ(running, voro_textctrl::FLASHES_MAX);
+    ASSERT_NE(text->flashes, nullptr);
+    EXPECT_EQ(text->flashes->segment->to, voro_color(0, 255, 0));
+    EXPECT_EQ(oldest->segment->to, voro_color(255, 0, 0)) << "the first flash made room";
+}
+
+// The text control is for the GUI thread only: text appended from another
+// thread (a download or the audio callback) trips an assertion at once.
+TEST_F(TextCtrl, TextFromAnotherThreadFailsLoudly) {
+    static int asserted;
+    asserted = 0;
+    wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { asserted++; });
+    std::thread other([this]() { text->AppendRawText("from elsewhere"); });
+    other.join();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserted, 1);
 }
 
 // ---------------------------------------------------------------------------
