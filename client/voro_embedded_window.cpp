@@ -26,11 +26,6 @@ voro_embedded_window::voro_embedded_window(wxWindow* parent, int id, const wxStr
     // The panel paints every pixel itself: the toolkit neither erases nor
     // draws a themed background first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    // Drawing contexts take these from the window; given here, they need no
-    // look-up in the toolkit's theme at every copy to the screen.
-    SetOwnFont(*wxNORMAL_FONT);
-    SetOwnForegroundColour(*wxWHITE);
-    SetOwnBackgroundColour(*wxBLACK);
     Bind(wxEVT_PAINT, &voro_embedded_window::repaint_handler, this);
     Bind(wxEVT_SIZE, &voro_embedded_window::resize_handler, this);
     Bind(wxEVT_ERASE_BACKGROUND, &voro_embedded_window::discard_erase_event_handler, this);

@@ -993,6 +993,11 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       max_glyph_height(0),
       lock_depth(0) {
     memset(char_width, 0, sizeof(char_width));
+    // A drawing context takes these from its window; given here, the copy
+    // to the screen at every tick needs no look-up in the toolkit's theme.
+    SetOwnFont(*wxNORMAL_FONT);
+    SetOwnForegroundColour(*wxWHITE);
+    SetOwnBackgroundColour(*wxBLACK);
     Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
     const wxEventTypeTag<wxMouseEvent> mouse_events[] = {
         wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN,

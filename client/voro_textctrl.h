@@ -291,9 +291,9 @@ public:
     static constexpr int RELAYOUT_SLICE_MS = 6;
     // While text floods in (the view is all new rows at every paint), the
     // ticks between two paints.
-    static constexpr int FLOOD_PAINT_TICKS = 4;
+    static constexpr int FLOOD_PAINT_TICKS = 5;
     // ... and the flood paints between two updates of the scroll bar.
-    static constexpr int FLOOD_SCROLLBAR_PAINTS = 6;
+    static constexpr int FLOOD_SCROLLBAR_PAINTS = 10;
 
     voro_textctrl(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                   const wxSize& size, long style);
