@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <wx/wx.h>
 
@@ -54,6 +57,33 @@ int palette_base(int code) {
     case 0: return 21;
     default: return -1;
     }
+}
+
+// Length of the run of bytes 32..126 at p, at most n: sixteen at a time
+// where the processor allows.
+int printable_run(const unsigned char* p, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // Signed: bytes from 0x80 on count as below the space too.
+        __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        int mask = _mm_movemask_epi8(outside);
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < n && unsigned(p[i]) - 32u < 95u)
+        i++;
+    return i;
+}
+
+// Hexadecimal accumulation of a parameter: the digits "31" give 0x31.
+inline int csi_digit(int value, unsigned char digit) {
+    return value < voro_ansi_display::CSI_VALUE_MAX / 16 ? value * 16 + (digit - '0')
+                                                         : voro_ansi_display::CSI_VALUE_MAX;
 }
 
 int shade_offset(int attributes) {
@@ -144,15 +174,20 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     int i = 0;
     while (i < length) {
         if (parse_state != STATE_TEXT) {
+            // The digits of a parameter, then the byte that ends it.
+            if (in_csi) {
+                int value = csi_value;
+                while (i < length && unsigned(bytes[i]) - '0' < 10u)
+                    value = csi_digit(value, bytes[i++]);
+                csi_value = value;
+                if (i == length)
+                    break;
+            }
             escape_state_byte(bytes[i++]);
             continue;
         }
         // The common case: a run of printable bytes, shown as they are.
-        int limit = std::min(PIECE_MAX - count, length - i);
-        const unsigned char* run = bytes + i;
-        int n = 0;
-        while (n < limit && unsigned(run[n]) - 32u < 95u)
-            n++;
+        int n = printable_run(bytes + i, std::min(PIECE_MAX - count, length - i));
         if (count == 0 && write_run_in_place(data, length, &i, n))
             continue;
         memcpy(piece + count, data + i, size_t(n));
@@ -219,8 +254,7 @@ void voro_ansi_display::escape_state_byte(unsigned char c) {
             process_ansi_code(char(c));
         }
     } else if (c >= '0' && c <= '9') {
-        // Hexadecimal accumulation: the digits "31" give 0x31.
-        csi_value = csi_value < CSI_VALUE_MAX / 16 ? csi_value * 16 + (c - '0') : CSI_VALUE_MAX;
+        csi_value = csi_digit(csi_value, c);
     } else {
         parse_state = STATE_TEXT;
         process_ansi_code(csi_value, char(c));

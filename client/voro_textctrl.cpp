@@ -478,8 +478,12 @@ void voro_scrollback::place(const char* text, size_t length, const voro_run_colo
         c->reserve(c->size + take);
         if (c->runs.empty() || new_node || c->colour_of_run(c->runs.size() - 1) != colour) {
             int index = c->colour_index(colour);
-            c->runs.push_back(voro_text_run{uint16_t(c->size),
-                                            uint16_t(index | (new_node ? voro_text_run::NEW_NODE : 0))});
+            // Filled in place: a record built aside and copied in costs a
+            // stall on this path.
+            c->runs.emplace_back();
+            voro_text_run& run = c->runs.back();
+            run.start = uint16_t(c->size);
+            run.colour = uint16_t(index | (new_node ? voro_text_run::NEW_NODE : 0));
             new_node = 0;
         }
         memcpy(c->text + c->size, text, take);
@@ -1069,12 +1073,6 @@ void voro_textctrl::sync_state() {
     last_line = store->last_line();
     column = store->column;
     at_start = store->at_start;
-}
-
-void voro_textctrl::SetTextColor(const voro_color& fg, const voro_color& bg) {
-    text_color = fg;
-    background = bg;
-    base_background = bg;
 }
 
 void voro_textctrl::Clear() {

@@ -335,7 +335,11 @@ public:
     enum { NEW_NODE = 1, STAGED = 2, PRINTABLE = 4 };
     void append_replayed(const char* text, size_t length, const voro_run_colour& colour,
                          int flags);
-    void SetTextColor(const voro_color& fg, const voro_color& bg);
+    void SetTextColor(const voro_color& fg, const voro_color& bg) {
+        text_color = fg;
+        background = bg;
+        base_background = bg;
+    }
     void Clear();
     void set_display_font(voro_font* f);
     void recalc_font_sizes();
