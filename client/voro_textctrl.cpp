@@ -995,7 +995,9 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       bar_pending(0),
       slice_bytes(0),
       max_glyph_height(0),
-      lock_depth(0) {
+      lock_depth(0),
+      cells_on_background(0),
+      even_cells(0) {
     memset(char_width, 0, sizeof(char_width));
     // A drawing context takes these from its window; given here, the copy
     // to the screen at every tick needs no look-up in the toolkit's theme.
@@ -1094,13 +1096,17 @@ void voro_textctrl::set_display_font(voro_font* f) {
 void voro_textctrl::recalc_font_sizes() {
     int height = 0;
     max_glyph_height = 0;
+    int min_glyph_height = INT_MAX;
     for (int c = 0; c < 256; c++) {
         int w = 0, h = 0;
         if (font)
             font->GetCharacterSize(c, &w, &h);
         char_width[c] = w;
         max_glyph_height = std::max(max_glyph_height, h);
+        if (w > 0)
+            min_glyph_height = std::min(min_glyph_height, h);
     }
+    even_cells = min_glyph_height == max_glyph_height;
     if (font)
         font->GetCharacterSize('f', nullptr, &height);
     line_height = height;
@@ -1396,14 +1402,129 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
             if (!got)
                 return x;
             if (selected)
-                x = canvas.RenderText(font, p, int(got), x, y, fg, SELECTION_BACKGROUND);
+                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND);
             else
-                x = canvas.RenderTextTransparent(font, p, int(got), x, y, fg);
+                x = draw_text(canvas, p, int(got), x, y, fg, nullptr);
             pos += got;
         }
         pos = piece_end;
     }
     return x;
+}
+
+namespace {
+
+// Glyph cells already drawn in a colour on a background, shared by every
+// text control: copying a cell is much cheaper than blending its glyph, and
+// gives the same pixels wherever the cell's area holds that background (or
+// the text is drawn opaque). The cells of a few colour pairs are kept.
+class coloured_cells {
+public:
+    static constexpr size_t PAIRS_MAX = 32;
+
+    // The cells of one font, colour and background.
+    class pair {
+    public:
+        pair(voro_font* f, int r, const voro_color& fore, const voro_color& back, int o)
+            : font(f), rebuilds(r), fg(fore), bg(back), opaque(o) {}
+        // The cell of byte c, or null for an empty glyph slot.
+        const voro_bitmap* cell(unsigned char c) {
+            c &= 0x7F;
+            std::unique_ptr<voro_bitmap>& made = cells[c];
+            if (made)
+                return made.get();
+            const voro_glyph_cover& g = font->cover(c);
+            if (!g.width)
+                return nullptr;
+            made.reset(new voro_bitmap(g.width, g.height));
+            made->Clear(bg);
+            char text[2] = {char(c), 0};
+            if (opaque)
+                made->RenderText(font, text, 1, 0, 0, fg, bg);
+            else
+                made->RenderTextTransparent(font, text, 1, 0, 0, fg);
+            return made.get();
+        }
+        bool is(voro_font* f, int r, const voro_color& fore, const voro_color& back,
+                int o) const {
+            return font == f && rebuilds == r && fg == fore && bg == back && opaque == o;
+        }
+
+    private:
+        voro_font* font;
+        int rebuilds;
+        voro_color fg, bg;
+        int opaque;
+        std::unique_ptr<voro_bitmap> cells[128];
+    };
+
+    pair& find(voro_font* font, const voro_color& fg, const voro_color& bg, int opaque) {
+        int rebuilds = font->rebuild_count();
+        if (last && last->is(font, rebuilds, fg, bg, opaque))
+            return *last;
+        for (auto& p : pairs) {
+            if (p->is(font, rebuilds, fg, bg, opaque))
+                return *(last = p.get());
+        }
+        if (pairs.size() >= PAIRS_MAX)
+            pairs.clear();
+        pairs.emplace_back(new pair(font, rebuilds, fg, bg, opaque));
+        return *(last = pairs.back().get());
+    }
+
+private:
+    std::vector<std::unique_ptr<pair>> pairs;
+    pair* last = nullptr;
+};
+
+coloured_cells& cell_cache() {
+    static coloured_cells* cache = new coloured_cells;
+    return *cache;
+}
+
+}  // namespace
+
+// Draws text as RenderText (bg given) or RenderTextTransparent does: from
+// coloured cells when the canvas holds the background under every cell
+// (cells_on_background) or the text is opaque, else with the primitive.
+int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
+                             const voro_color& fg, const voro_color* bg) {
+    if (!bg && !cells_on_background)
+        return canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    const voro_color& under = bg ? *bg : background;
+    auto in_range = [](int v) { return v >= 0 && v <= 255; };
+    if (!in_range(under.red) || !in_range(under.green) || !in_range(under.blue))
+        return bg ? canvas.RenderText(font, text, length, x, y, fg, *bg)
+                  : canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    bool draw = y <= h && x <= w;
+    coloured_cells::pair& cells = cell_cache().find(font, fg, under, bg != nullptr);
+    long long at = x;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!c)
+            break;
+        const voro_bitmap* cell = cells.cell(c);
+        if (!cell)
+            continue;
+        int cw = cell->GetWidth(), ch = cell->GetHeight();
+        if (draw && at < w && at + cw > 0) {
+            voro_bitmap::copy_area a;
+            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h)
+                a = voro_bitmap::copy_area{0, 0, int(at), y, cw, ch};
+            else if (!canvas.clip_copy(cw, ch, int(at), y, &a))
+                a.h = 0;
+            // Cells are a few pixels wide: a plain loop beats a call.
+            for (int r = 0; r < a.h; r++) {
+                uint32_t* to = canvas.row(a.dy + r) + a.dx;
+                const uint32_t* from = cell->row(a.sy + r) + a.sx;
+                for (int k = 0; k < a.w; k++)
+                    to[k] = from[k];
+            }
+        }
+        at += cw;
+    }
+    return clamp_to_int(uint64_t(std::max<long long>(at, 0)));
 }
 
 // Draws slots first..last (of a canvas full_height high) whose cells reach
@@ -1475,6 +1596,11 @@ wxRect voro_textctrl::paint_full(voro_bitmap& canvas, int keep_extent) {
     voro_text_lock lock(*this);
     int w = canvas.GetWidth(), h = canvas.GetHeight();
     int old_extent = keep_extent ? painted.extent : w;
+    if (line_height > 0 && glyph_height() <= line_height && even_cells) {
+        int extent = paint_rows_and_gaps(canvas, keep_extent ? old_extent : w);
+        record_paint(canvas, extent, nullptr);
+        return wxRect(0, 0, std::max(old_extent, extent), h);
+    }
     if (keep_extent && old_extent > 0)
         canvas.DrawFilledRectangle(0, 0, old_extent - 1, h - 1, background);
     else if (!keep_extent)
@@ -1484,6 +1610,41 @@ wxRect voro_textctrl::paint_full(voro_bitmap& canvas, int keep_extent) {
         extent = draw_slots(canvas, 0, slot_count(h) - 1, 0, h, h);
     record_paint(canvas, extent, nullptr);
     return wxRect(0, 0, std::max(old_extent, extent), h);
+}
+
+// A full repaint when no glyph cell is taller than a row: every row is drawn
+// from coloured cells, which cover their area whatever was under them, and
+// only the pixels around the cells are set to the background (the columns
+// from clear_to on already hold it). Writes each pixel once instead of
+// clearing the canvas and blending glyphs over it. Returns the extent.
+int voro_textctrl::paint_rows_and_gaps(voro_bitmap& canvas, int clear_to) {
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    int count = slot_count(h);
+    if (count <= 0) {
+        canvas.Clear(background);
+        return 0;
+    }
+    const uint32_t bg = 0xFF000000u | background.pixel_rgb();
+    int extent = 0;
+    cells_on_background = 1;
+    for (int k = 0; k < count; k++) {
+        int top, bottom;
+        slot_region(k, count, h, &top, &bottom);
+        int y = slot_y(k, h);
+        int x_end = std::min(render_line(canvas, slot_line(k), y), w);
+        extent = std::max(extent, x_end);
+        int cell_top = std::max(y, 0), cell_bottom = std::min(y + max_glyph_height, h);
+        for (int r = top; r < bottom; r++) {
+            uint32_t* row = canvas.row(r);
+            int covered = x_end > 1 && r >= cell_top && r < cell_bottom;
+            int from = covered ? x_end : 0;
+            row[0] = bg;
+            if (clear_to > from)
+                std::fill(row + from, row + clear_to, bg);
+        }
+    }
+    cells_on_background = 0;
+    return extent;
 }
 
 // The slot offset s for which the rows now on screen best match those
@@ -1544,7 +1705,9 @@ void voro_textctrl::redraw_band(voro_bitmap& canvas, int top, int bottom, int co
         scratch->Clear(background);
     }
     scratch->DrawFilledRectangle(0, 0, w - 1, h - 1, background);
+    cells_on_background = glyph_height() <= line_height;
     int extent = draw_slots(*scratch, 0, count - 1, top, h, canvas.GetHeight());
+    cells_on_background = 0;
     int copy = std::min(w, std::max(painted.extent, extent));
     for (int y = 0; y < h; y++)
         memcpy(canvas.row(top + y), scratch->row(y), size_t(copy) * sizeof(uint32_t));

@@ -458,9 +458,12 @@ private:
     void slot_region(int slot, int count, int height, int* top, int* bottom) const;
     slot_state slot_signature(int slot) const;
     int render_line(voro_bitmap& canvas, int line, int y);
+    int draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
+                  const voro_color& fg, const voro_color* bg);
     int draw_slots(voro_bitmap& canvas, int first, int last, int y_offset, int height,
                    int full_height);
     wxRect paint_full(voro_bitmap& canvas, int keep_extent);
+    int paint_rows_and_gaps(voro_bitmap& canvas, int clear_to);
     wxRect paint_changes(voro_bitmap& canvas);
     int shift_between(const std::vector<slot_state>& now) const;
     int slot_kept(const std::vector<slot_state>& now) const;
@@ -483,6 +486,10 @@ private:
     size_t slice_bytes;
     int max_glyph_height;
     int lock_depth;  // nested holds of the mutex (GUI thread only)
+    // While painting: the canvas holds the background wherever a glyph
+    // cell is drawn (see draw_text).
+    int cells_on_background;
+    int even_cells;  // every glyph cell is max_glyph_height high
 
     friend class voro_text_lock;
 };
