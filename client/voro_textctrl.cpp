@@ -352,9 +352,8 @@ size_t voro_scrollback::leading_newlines(const char* text, size_t length,
     return n;
 }
 
-// Stores text as it is shown: the fast path takes printable text as it is;
-// anything else is expanded in a small buffer that is stored whenever it
-// fills, and what the replay list needs besides is noted as exceptions.
+// Stores text as it is shown: printable text as it is, anything else
+// expanded.
 void voro_scrollback::append_expanded(const char* text, size_t length,
                                       const voro_run_colour& colour, int flags) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -388,7 +387,14 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
         place(text, length, colour, new_node, has_cr ? SHOWN : SHOWN_NO_CR);
         return;
     }
+    expand_and_place(text, length, limit, colour, new_node);
+}
 
+// Expands text in a small buffer that is stored whenever it fills, noting
+// what the replay list needs besides, and cuts it after `limit` shown bytes.
+void voro_scrollback::expand_and_place(const char* text, size_t length, size_t limit,
+                                       const voro_run_colour& colour, int new_node) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     struct pending {
         uint64_t pos;
         uint8_t kind, value;
@@ -438,11 +444,12 @@ void voro_scrollback::append_expanded(const char* text, size_t length,
     }
     flush();
     column = col;
-    if (k < length) {
+    size_t rest = k < length ? strnlen(text + k, length - k) : 0;
+    if (rest) {
         // Cut: the rest still moves the column, and the replay list keeps it.
-        track_column(text + k, length - k);
+        track_column(text + k, rest);
         if (colour.replayed)
-            add_cut(end, text + k, length - k);
+            add_cut(end, text + k, rest);
     }
 }
 
@@ -1741,45 +1748,15 @@ wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
     if (flooded || std::abs(shift) >= count)
         return paint_full(canvas, 1);
 
-    std::vector<char> changed(size_t(count), 0);
-    int m = int(painted.slots.size());
-    for (int j = 0; j < count; j++) {
-        int i = j - shift;
-        changed[size_t(j)] = !(i >= 0 && i < m && painted.slots[size_t(i)] == now[size_t(j)]);
-        // The slots at the edges are not whole rows of pixels (cut by the
-        // canvas, or with the row under the last one): moved pixels of or
-        // into them are incomplete.
-        if (shift != 0 && (i == 0 || i == m - 1 || j == 0 || j == count - 1))
-            changed[size_t(j)] = 1;
-    }
-    // A slot also changes when the row whose cells reach into it does.
-    std::vector<char> dirty(changed);
-    if (glyph_height() > line_height) {
-        for (int j = 0; j < count; j++) {
-            int above = top_anchored ? j - 1 : j + 1;
-            if (above >= 0 && above < count && changed[size_t(above)])
-                dirty[size_t(j)] = 1;
-        }
-    }
+    std::vector<char> dirty = dirty_slots(now, shift);
     int dirty_count = 0;
     for (char d : dirty)
         dirty_count += d;
     if (dirty_count * 2 > count)
         return paint_full(canvas, 1);
 
-    if (shift != 0) {
-        // Content moves by whole slots: up for a bottom-anchored view that
-        // moved to later rows, down for a top-anchored one moving back.
-        int dy = (top_anchored ? 1 : -1) * shift * line_height;
-        size_t bytes = size_t(std::min(painted.extent, w)) * sizeof(uint32_t);
-        if (dy < 0) {
-            for (int y = 0; y < h + dy; y++)
-                memcpy(canvas.row(y), canvas.row(y - dy), bytes);
-        } else {
-            for (int y = h - 1; y >= dy; y--)
-                memcpy(canvas.row(y), canvas.row(y - dy), bytes);
-        }
-    }
+    if (shift != 0)
+        move_rows(canvas, shift);
     int band_top = h, band_bottom = 0;
     for (int j = 0; j < count;) {
         if (!dirty[size_t(j)]) {
@@ -1808,6 +1785,49 @@ wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
     if (band_top >= band_bottom)
         return wxRect();
     return wxRect(0, band_top, extent, band_bottom - band_top);
+}
+
+// The slots to draw again when slot j now shows what slot j - shift showed:
+// those whose row or selection changed, and those a changed row's cells
+// reach into.
+std::vector<char> voro_textctrl::dirty_slots(const std::vector<slot_state>& now, int shift) const {
+    int count = int(now.size());
+    int m = int(painted.slots.size());
+    std::vector<char> changed(size_t(count), 0);
+    for (int j = 0; j < count; j++) {
+        int i = j - shift;
+        changed[size_t(j)] = !(i >= 0 && i < m && painted.slots[size_t(i)] == now[size_t(j)]);
+        // The slots at the edges are not whole rows of pixels (cut by the
+        // canvas, or with the row under the last one): moved pixels of or
+        // into them are incomplete.
+        if (shift != 0 && (i == 0 || i == m - 1 || j == 0 || j == count - 1))
+            changed[size_t(j)] = 1;
+    }
+    std::vector<char> dirty(changed);
+    if (glyph_height() > line_height) {
+        for (int j = 0; j < count; j++) {
+            int above = top_anchored ? j - 1 : j + 1;
+            if (above >= 0 && above < count && changed[size_t(above)])
+                dirty[size_t(j)] = 1;
+        }
+    }
+    return dirty;
+}
+
+// Moves the drawn rows by whole slots: up for a bottom-anchored view that
+// moved to later rows, down for a top-anchored one moving back. Only the
+// columns left of the extent hold anything but the background.
+void voro_textctrl::move_rows(voro_bitmap& canvas, int shift) {
+    int h = canvas.GetHeight();
+    int dy = (top_anchored ? 1 : -1) * shift * line_height;
+    size_t bytes = size_t(std::min(painted.extent, canvas.GetWidth())) * sizeof(uint32_t);
+    if (dy < 0) {
+        for (int y = 0; y < h + dy; y++)
+            memcpy(canvas.row(y), canvas.row(y - dy), bytes);
+    } else {
+        for (int y = h - 1; y >= dy; y--)
+            memcpy(canvas.row(y), canvas.row(y - dy), bytes);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -215,6 +215,8 @@ private:
 
     void append_expanded(const char* text, size_t length, const voro_run_colour& colour,
                          int flags);
+    void expand_and_place(const char* text, size_t length, size_t limit,
+                          const voro_run_colour& colour, int new_node);
     size_t leading_newlines(const char* text, size_t length, const voro_run_colour& colour,
                             int flags);
     // How placed text is shown: not at all (replay only), or laid out (and
@@ -467,6 +469,8 @@ private:
     wxRect paint_changes(voro_bitmap& canvas);
     int shift_between(const std::vector<slot_state>& now) const;
     int slot_kept(const std::vector<slot_state>& now) const;
+    std::vector<char> dirty_slots(const std::vector<slot_state>& now, int shift) const;
+    void move_rows(voro_bitmap& canvas, int shift);
     void redraw_band(voro_bitmap& canvas, int top, int bottom, int count);
     void record_paint(const voro_bitmap& canvas, int extent, const std::vector<slot_state>* slots);
 
