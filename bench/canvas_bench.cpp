@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
+
+#include <wx/gdicmn.h>
 
 #include "main.h"
 #include "voro_bitmap.h"
@@ -83,5 +86,29 @@ void BM_FontRebuild(benchmark::State& state) {
         double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FontRebuild)->Unit(benchmark::kMillisecond);
+
+// A 64-point star whose outer points lie far above the canvas (y about
+// -2,000,000,000): the rows up there are skipped in one jump per edge, which
+// must stay cheap however far the jump. Microseconds per polygon.
+void BM_PolygonFarAbove(benchmark::State& state) {
+    voro_bitmap bmp(CANVAS_W, CANVAS_H);
+    std::vector<wxPoint> star;
+    for (int i = 0; i < 64; i++) {
+        int x = CANVAS_W * i / 64;
+        star.push_back(i % 2 ? wxPoint(x * 3 - CANVAS_W, -2000000000 + i * 7919)
+                             : wxPoint(x, CANVAS_H / 2 + i));
+    }
+    const voro_color border(255, 255, 0), fill(0, 0, 128);
+    long rounds = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        bmp.DrawPolygon(int(star.size()), star.data(), 0, 0, border, fill);
+        benchmark::ClobberMemory();
+        rounds++;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.counters["canvas_polygon_far_above_us"] = seconds * 1e6 / double(rounds);
+}
+BENCHMARK(BM_PolygonFarAbove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

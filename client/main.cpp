@@ -6,14 +6,25 @@
 #include <cstring>
 #include <ctime>
 
+#include "images.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
+#include "voro_automap.h"
+#include "voro_channel_window.h"
+#include "voro_direction_buttons.h"
 #include "voro_embedded_window.h"
+#include "voro_fkey_manager.h"
 #include "voro_font.h"
+#include "voro_group_display.h"
+#include "voro_hint_buttons.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
+#include "voro_popup_manager.h"
+#include "voro_status_bar.h"
+#include "voro_theme.h"
 
 voro_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
@@ -198,28 +209,6 @@ void voro_decoder::decode(const char* data, int length, voro_stream_sink& sink) 
 
 namespace {
 
-struct tag_name_entry {
-    const char* name;
-    voro_tag_kind kind;
-};
-
-// Tested in this order; the first match wins.
-const tag_name_entry TAG_TABLE[] = {
-    {"login", TAG_LOGIN},       {"map", TAG_MAP},
-    {"walkfail", TAG_WALKFAIL}, {"dirs", TAG_DIRS},
-    {"areaname", TAG_AREANAME}, {"combat", TAG_COMBAT},
-    {"ncombat", TAG_NCOMBAT},   {"uuid", TAG_UUID},
-    {"enemyhp", TAG_ENEMYHP},   {"group", TAG_GROUP},
-    {"xpp", TAG_XPP},           {"event", TAG_EVENT},
-    {"hp", TAG_HP},             {"sound", TAG_SOUND},
-    {"bclear", TAG_BCLEAR},     {"window_create", TAG_WINDOW_CREATE},
-    {"append", TAG_APPEND},     {"unappend", TAG_UNAPPEND},
-    {"chdiv", TAG_CHDIV},       {"chudiv", TAG_CHUDIV},
-    {"divert", TAG_DIVERT},     {"undivert", TAG_UNDIVERT},
-    {"config", TAG_CONFIG},     {"skystate", TAG_SKYSTATE},
-    {"icons", TAG_ICONS},
-};
-
 // A decimal number at the start of text, without overflow; 0 for none.
 int leading_number(const char* text) {
     long value = 0;
@@ -233,26 +222,85 @@ int leading_number(const char* text) {
 
 }  // namespace
 
-voro_tag_kind classify_tag(const char* name, int* button) {
+// One row per tag: its name, its kind and the main window's receiver. Names
+// are tested in this order and the first match wins; a row without a
+// receiver names a tag whose panel is not built yet.
+const voro_tag_entry TAG_TABLE[] = {
+    {"login", TAG_LOGIN, [](voro_mw& w, const voro_tag& t) { w.tag_login(t.data); }},
+    {"map", TAG_MAP, nullptr},  // FIXME: the automap renderer's display_socket_data (automap issue)
+    {"walkfail", TAG_WALKFAIL, nullptr},  // FIXME: the automap renderer's walk_fail (automap issue)
+    {"dirs", TAG_DIRS, [](voro_mw& w, const voro_tag& t) { w.tag_dirs(t.data); }},
+    {"areaname", TAG_AREANAME, nullptr},  // FIXME: automap_display->set_area_name (automap issue)
+    {"combat", TAG_COMBAT, nullptr},  // FIXME: automap_display->set_combat_mode (automap issue)
+    // FIXME: automap_display->clear_combat_mode(data) comes first (automap issue).
+    {"ncombat", TAG_NCOMBAT, [](voro_mw& w, const voro_tag&) { w.display_enemy_hp(""); }},
+    {"uuid", TAG_UUID, [](voro_mw&, const voro_tag& t) { set_uuid(t.data); }},
+    {"enemyhp", TAG_ENEMYHP, [](voro_mw& w, const voro_tag& t) { w.display_enemy_hp(t.data); }},
+    {"group", TAG_GROUP, [](voro_mw& w, const voro_tag& t) { w.display_group(t.data); }},
+    {"xpp", TAG_XPP, [](voro_mw& w, const voro_tag& t) { w.display_xp_percentages(t.data); }},
+    {"event", TAG_EVENT, [](voro_mw& w, const voro_tag& t) { w.tag_event(t.data); }},
+    {"hp", TAG_HP, [](voro_mw& w, const voro_tag& t) { w.display_hp(t.data); }},
+    {"sound", TAG_SOUND, nullptr},  // FIXME: voro_soundpack::parse_audio_tag while sound is on (sound issue)
+    {"bclear", TAG_BCLEAR, nullptr},  // FIXME: hint_buttons->clear() (buttons issue)
+    {"window_create", TAG_WINDOW_CREATE, nullptr},  // FIXME: popup_manager->create_window (popups issue)
+    {"append", TAG_APPEND, [](voro_mw& w, const voro_tag& t) { w.tv_append(t.data); }},
+    {"unappend", TAG_UNAPPEND, [](voro_mw& w, const voro_tag&) { w.tv_unappend(); }},
+    {"chdiv", TAG_CHDIV, [](voro_mw& w, const voro_tag& t) { w.channel_divert(t.data); }},
+    {"chudiv", TAG_CHUDIV, [](voro_mw& w, const voro_tag&) { w.channel_undivert(); }},
+    {"divert", TAG_DIVERT, [](voro_mw& w, const voro_tag& t) { w.tv_divert(t.data); }},
+    {"undivert", TAG_UNDIVERT, [](voro_mw& w, const voro_tag&) { w.tv_undivert(); }},
+    {"config", TAG_CONFIG, nullptr},  // FIXME: config_cmd_process (menu bar issue)
+    {"skystate", TAG_SKYSTATE, nullptr},  // FIXME: status_bar->update_sky_display (status issue)
+    {"icons", TAG_ICONS, nullptr},  // FIXME: status_bar->update_icon_display (status issue)
+    // Matched by prefix: every name that begins with "votemenu".
+    {"votemenu", TAG_VOTEMENU, [](voro_mw& w, const voro_tag&) { w.rebuild_vote_menu(); }},
+    // Not matched by name: 'b' and "bf" followed by a positive number.
+    {"b", TAG_HINT_BUTTON, nullptr},  // FIXME: hint_buttons->setup_button (buttons issue)
+    {"bf", TAG_FKEY_BUTTON, nullptr},  // FIXME: fkey_manager->setup_button (buttons issue)
+};
+
+namespace {
+
+const voro_tag_entry* entry_of_kind(voro_tag_kind kind) {
+    for (const voro_tag_entry& entry : TAG_TABLE) {
+        if (entry.kind == kind)
+            return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const voro_tag_entry* find_tag(const char* name, int* button) {
     if (!name)
-        return TAG_IGNORED;
-    for (const tag_name_entry& entry : TAG_TABLE) {
+        return nullptr;
+    for (const voro_tag_entry& entry : TAG_TABLE) {
+        if (entry.kind == TAG_VOTEMENU || entry.kind == TAG_HINT_BUTTON ||
+            entry.kind == TAG_FKEY_BUTTON)
+            continue;
         if (strcmp(name, entry.name) == 0)
-            return entry.kind;
+            return &entry;
     }
     if (strncmp(name, "votemenu", 8) == 0)
-        return TAG_VOTEMENU;
+        return entry_of_kind(TAG_VOTEMENU);
     if (name[0] != 'b')
-        return TAG_IGNORED;
+        return nullptr;
     int number = 0;
     voro_tag_kind kind = TAG_IGNORED;
     if (name[1] == 'f' && (number = leading_number(name + 2)) > 0)
         kind = TAG_FKEY_BUTTON;
     else if ((number = leading_number(name + 1)) > 0)
         kind = TAG_HINT_BUTTON;
-    if (kind != TAG_IGNORED && button)
+    if (kind == TAG_IGNORED)
+        return nullptr;
+    if (button)
         *button = number;
-    return kind;
+    return entry_of_kind(kind);
+}
+
+voro_tag_kind classify_tag(const char* name, int* button) {
+    const voro_tag_entry* entry = find_tag(name, button);
+    return entry ? entry->kind : TAG_IGNORED;
 }
 
 int decode_exit_mask(const char* word) {
@@ -308,9 +356,12 @@ void build_settings_report(Buffer& line) {
 bool voro_app::OnInit() {
     xrand_initialize();
     wxSocketBase::Initialize();
+    initialize_themes();
     wxImage::AddHandler(new wxPNGHandler);
+    construct_all_images();
     create_global_fonts();
     load_system_config();
+    reset_theme();
 
     voro_mw* frame = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
     frame->Show(true);
@@ -321,6 +372,12 @@ bool voro_app::OnInit() {
     global_display_xsize = area.GetWidth() > 0 ? area.GetWidth() : 640;
     global_display_ysize = area.GetHeight() > 0 ? area.GetHeight() : 480;
     return true;
+}
+
+int voro_app::OnExit() {
+    // The event loop has ended: no opener's end can be reported any more.
+    url_opener_process::release_all();
+    return wxApp::OnExit();
 }
 
 voro_frame::voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
@@ -358,6 +415,14 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
+    // FIXME: the menu bar, the direction, hint and function key buttons, the
+    // popup manager, the channel window, the group display, the status
+    // display, the status bar, the automap frame and display and the two exit
+    // dialogs are created here, in that order, as their issues build them.
+
+    // FIXME: the menus are built and attached here, their check marks set
+    // from the preferences (menu bar issue).
+    select_ansi_palette(TvConfig::GetFontColors());
 
     SetBackgroundColour(*wxBLACK);
     input_window->line_edit.set_initial_font(global_font);
@@ -367,6 +432,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     set_automap_dock_state();
     set_group_display_dock_state();
     enable_automap();
+    // FIXME: direction_buttons->initial_setup() once the buttons exist.
     enable_menu_items();
     resize();
     full_repaint();
@@ -386,6 +452,18 @@ voro_mw::~voro_mw() {
     save_timer.Stop();
     ping_timer.Stop();
     poll_timer.Stop();
+    // The button groups, the popup manager and the channel window are no
+    // windows: their child windows go with this one, the groups go here.
+    delete direction_buttons;
+    delete hint_buttons;
+    delete fkey_manager;
+    delete popup_manager;
+    delete channel_window;
+    direction_buttons = nullptr;
+    hint_buttons = nullptr;
+    fkey_manager = nullptr;
+    popup_manager = nullptr;
+    channel_window = nullptr;
     mw_constructor_finished = 0;
     if (main_window == this)
         main_window = nullptr;
@@ -508,6 +586,7 @@ int voro_mw::socket_connect(const char* port) {
     display_set_default_colors();
     main_display->write("\n");
     main_display->write("Connecting...\n");
+    // FIXME: hint_buttons->disable_cmd_buttons() here (buttons issue).
     int number = port ? (atoi(port) & 0xFFFF) : connect_port;
     global_socket_fd = socket_open(connect_address, number);
     if (global_socket_fd == -1)
@@ -525,6 +604,9 @@ void voro_mw::socket_disconnect(const char* message) {
     logged_in = 0;
     SetTitle("Morvane");
     enable_automap();
+    // FIXME: fkey_manager->enable_buttons(false) (buttons issue);
+    // status_bar->reset(), status_display->reset() with a repaint and
+    // group_display->reset() (status displays issue).
 
     voro_main_window* d = main_display;
     d->set_color(0, 0x37);
@@ -541,6 +623,11 @@ void voro_mw::socket_disconnect(const char* message) {
     d->write("To exit this program, type 'exit' or 'quit'.\n");
     d->write("\n");
     d->refresh();
+
+    // FIXME: direction_buttons->disable(), hint_buttons->disable_cmd_buttons()
+    // and enable_disconnected_buttons() (buttons issue);
+    // automap_display->full_clear() (automap issue); popup_manager->clear()
+    // (channels and popups issue).
 
     resize();
     full_repaint();
@@ -562,6 +649,8 @@ void voro_mw::display_socket_data(const char* text, int length) {
     output_display->display_socket_data(text, length);
 }
 
+// FIXME: the channel window's displays join both helpers (channels and
+// popups issue).
 void voro_mw::clear_all_displays_changed_flag() { main_display->changed = 0; }
 
 void voro_mw::update_all_displays_changed_flag() {
@@ -632,6 +721,7 @@ int voro_mw::channel_window_scrolling_enabled() { return 1; }
 void voro_mw::set_channel_window_scrolling(int) {}
 void voro_mw::clear_channel_window_selection() {}
 
+// FIXME: repaints the status bar (status displays issue).
 void voro_mw::repaint_status_bar() {}
 
 void voro_mw::history_display() { input_window->line_edit.history_display(); }
@@ -644,89 +734,26 @@ void voro_mw::toggle_popup_window(int) {
 // Tag dispatcher
 
 void voro_mw::process_tagged_data(const char* name, const char* data, int length) {
-    (void)length;
-    int button = 0;
-    const char* payload = data ? data : "";
-    switch (classify_tag(name, &button)) {
-    case TAG_LOGIN:
-        tag_login(payload);
-        break;
-    case TAG_DIRS:
-        tag_dirs(payload);
-        break;
-    case TAG_UUID:
-        set_uuid(data);
-        break;
-    case TAG_ENEMYHP:
-        display_enemy_hp(payload);
-        break;
-    case TAG_NCOMBAT:
-        display_enemy_hp("");
-        break;
-    case TAG_GROUP:
-        display_group(payload);
-        break;
-    case TAG_XPP:
-        display_xp_percentages(payload);
-        break;
-    case TAG_EVENT:
-        tag_event(payload);
-        break;
-    case TAG_HP:
-        display_hp(payload);
-        break;
-    case TAG_APPEND:
-        tv_append(payload);
-        break;
-    case TAG_UNAPPEND:
-        tv_unappend();
-        break;
-    case TAG_CHDIV:
-        channel_divert(payload);
-        break;
-    case TAG_CHUDIV:
-        channel_undivert();
-        break;
-    case TAG_DIVERT:
-        tv_divert(payload);
-        break;
-    case TAG_UNDIVERT:
-        tv_undivert();
-        break;
-    case TAG_VOTEMENU:
-        rebuild_vote_menu();
-        break;
-    // FIXME: the receivers of these tags (automap, sound pack, hint and
-    // function key buttons, popup windows, the server's preference commands,
-    // the sky bar and status icons) take their payloads here as they arrive.
-    case TAG_MAP:
-    case TAG_WALKFAIL:
-    case TAG_AREANAME:
-    case TAG_COMBAT:
-    case TAG_SOUND:
-    case TAG_BCLEAR:
-    case TAG_WINDOW_CREATE:
-    case TAG_CONFIG:
-    case TAG_SKYSTATE:
-    case TAG_ICONS:
-    case TAG_HINT_BUTTON:
-    case TAG_FKEY_BUTTON:
-    case TAG_IGNORED:
-        break;
-    }
+    const voro_tag_entry* entry = find_tag(name, nullptr);
+    if (!entry || !entry->receive)
+        return;
+    // The client's own test commands may pass no payload at all.
+    voro_tag tag = {name, data ? data : "", length};
+    entry->receive(*this, tag);
 }
 
 void voro_mw::tag_login(const char* payload) {
     if (payload[0]) {
         Buffer name;
         name.copy_line(payload);
-        SetTitle(wxString("Morvane - Player ") + wxString::From8BitData(name.c_str()));
-        TvConfig::UseConfig(wxString::From8BitData(name.c_str()));
+        SetTitle(wxString("Morvane - Player ") + from_latin1(name.c_str()));
+        TvConfig::UseConfig(from_latin1(name.c_str()));
     }
     login_time = static_cast<int>(time(nullptr));
     logged_in = 1;
     input_window->line_edit.swap_history(2);
     enable_automap();
+    // FIXME: fkey_manager->enable_buttons(true) (buttons issue).
     update_status_panels();
     input_window->line_edit.enable_echo();
     resize();
@@ -751,10 +778,13 @@ void voro_mw::tag_event(const char* payload) {
     }
     if (strcmp(payload, "tvpong") == 0) {
         last_ping_ms = static_cast<int>(ping_watch.Time());
+        // FIXME: status_bar->record_ping_time(last_ping_ms) (status displays issue).
         repaint_status_bar();
     }
 }
 
+// FIXME: the four payloads go to the status display and the group display
+// (status displays issue).
 void voro_mw::display_hp(const char*) {}
 void voro_mw::display_enemy_hp(const char*) {}
 void voro_mw::display_xp_percentages(const char*) {}
@@ -808,6 +838,8 @@ void voro_mw::tv_undivert() {
     output_display = main_display;
 }
 
+// FIXME: channel_window->set_divert_channel(name) and
+// clear_divert_channel() (channels and popups issue).
 void voro_mw::channel_divert(const char*) { channel_diverted = 1; }
 
 void voro_mw::channel_undivert() { channel_diverted = 0; }
@@ -985,13 +1017,42 @@ void voro_mw::report_browser_failure(const char* url) {
     delayed_write("\n");
 }
 
-url_opener_process::url_opener_process(const char* url) : url(wxString::From8BitData(url)) {}
+url_opener_process* url_opener_process::running = nullptr;
+
+url_opener_process::url_opener_process(const char* url)
+    : url(from_latin1(url)), next(running) {
+    running = this;
+}
+
+url_opener_process::~url_opener_process() {
+    for (url_opener_process** p = &running; *p; p = &(*p)->next) {
+        if (*p == this) {
+            *p = next;
+            break;
+        }
+    }
+}
 
 void url_opener_process::OnTerminate(int, int status) {
     // A failure status of the opener is reported like a failed start.
-    if (status != 0 && main_window)
-        main_window->report_browser_failure(url.To8BitData().data());
+    if (status != 0 && main_window) {
+        Buffer bytes;
+        append_latin1(bytes, url);
+        main_window->report_browser_failure(bytes.c_str());
+    }
     delete this;
+}
+
+int url_opener_process::running_count() {
+    int n = 0;
+    for (const url_opener_process* p = running; p; p = p->next)
+        n++;
+    return n;
+}
+
+void url_opener_process::release_all() {
+    while (running)
+        delete running;
 }
 
 // ---------------------------------------------------------------------------
@@ -1005,8 +1066,170 @@ const int INPUT_HEIGHT_STEP = 12;
 const int CHANNEL_HEIGHT_STEP = 5;
 const int MIN_CHANNEL_HEIGHT = 10;
 const int MAX_CHANNEL_HEIGHT = 80;
+const int BOTTOM_BAR_HEIGHT = 46;
+const int STATUS_BAR_HEIGHT = 21;
+const int STATUS_ROW_HEIGHT = 21;
+const int GROUP_COLUMN_WIDTH = 160;
+const int BORDER_ALL_SIDES = 15;
 
-int at_least_one(int v) { return v < 1 ? 1 : v; }
+layout_rect make_rect(long long x, long long y, long long width, long long height) {
+    auto to_int = [](long long v) {
+        return static_cast<int>(v < -1000000000 ? -1000000000 : v > 1000000000 ? 1000000000 : v);
+    };
+    layout_rect r;
+    r.x = to_int(x);
+    r.y = to_int(y);
+    r.width = width < 1 ? 1 : to_int(width);
+    r.height = height < 1 ? 1 : to_int(height);
+    return r;
+}
+
+// Right column: the keypad at the top, the hint buttons below it.
+long long place_right_column(const layout_input& in, layout_result& out) {
+    const long long W = in.width, H = in.height;
+    if (!in.direction_buttons && !in.hint_buttons)
+        return W;
+    const long long c = in.column_width, d = in.direction_height;
+    long long y = 2;
+    if (in.direction_buttons) {
+        out.direction = make_rect(W - c - 2, 2, c, d);
+        y = d + 4;
+    }
+    if (in.hint_buttons)
+        out.hint = make_rect(W - c - 2, y, c, H - y);
+    return W - c - 4;
+}
+
+// Left column of layouts 1 and 2: the docked automap and the group display,
+// the map at the top (1) or at the bottom (2). Returns the left margin.
+long long place_left_column(const layout_input& in, layout_result& out) {
+    if (in.layout != 1 && in.layout != 2)
+        return 0;
+    const long long H = in.height;
+    const long long ax = in.automap_width, ay = in.automap_height;
+    long long column = GROUP_COLUMN_WIDTH, group_y;
+    if (in.layout == 1) {
+        group_y = 2;
+        if (in.automap_docked) {
+            out.automap = make_rect(2, 2, ax, ay);
+            column = ax;
+            group_y = ay + 12;
+        }
+    } else {
+        long long bottom = (in.fkey_bar || in.popup_bar) ? H - BOTTOM_BAR_HEIGHT - 2 : H - 2;
+        if (in.automap_docked) {
+            out.automap = make_rect(2, H - ay - 2, ax, ay);
+            column = ax;
+            bottom = H - ay - 12;
+        }
+        group_y = bottom - in.group_height;
+    }
+    if (in.group)
+        out.group = make_rect(2, group_y, column, in.group_height);
+    if (in.automap_docked)
+        return ax + 4;
+    return in.group ? GROUP_COLUMN_WIDTH + 4 : 0;
+}
+
+}  // namespace
+
+void compute_layout(const layout_input& in, layout_result& out) {
+    out = layout_result();
+    const long long W = in.width;
+    long long h = in.height;
+    long long w = place_right_column(in, out);
+    const long long L = place_left_column(in, out);
+    out.left_margin = static_cast<int>(L);
+    if (w <= L)
+        w = L + 1;
+
+    if (in.fkey_bar || in.popup_bar)
+        h -= BOTTOM_BAR_HEIGHT;
+    long long x = L;
+    if (in.fkey_bar) {
+        out.fkey = make_rect(L, h, in.fkey_width, BOTTOM_BAR_HEIGHT);
+        x = L + in.fkey_width;
+    }
+    if (in.popup_bar)
+        out.popup = make_rect(x, h, W - x, BOTTOM_BAR_HEIGHT);
+
+    if (in.status_bar) {
+        h -= STATUS_BAR_HEIGHT;
+        out.status_bar = make_rect(L, h, w - L, STATUS_BAR_HEIGHT);
+    }
+
+    const long long g = w - L;
+    const long long input_height = in.input_height;
+    out.input = make_rect(L, h - input_height, g, input_height);
+    long long y = h - input_height;
+
+    if (in.status_display) {
+        int rows = (in.enemy_bar && in.hp_bar) ? 2 : (in.enemy_bar || in.hp_bar || in.exp_bar) ? 1 : 0;
+        out.status_display_height = rows * STATUS_ROW_HEIGHT;
+        if (rows) {
+            y -= out.status_display_height;
+            out.status_display = make_rect(L, y, g, out.status_display_height);
+        }
+    }
+
+    long long ch = 0;
+    if (in.logged_in && in.channel_window) {
+        ch = in.channel_height * y / 100;
+        if (ch < 1)
+            ch = 1;
+        out.channel = make_rect(L, 0, g, ch);
+        out.channel_shown = 1;
+    }
+    out.main = make_rect(L, ch, g, y - ch);
+}
+
+// The layout's view of the preferences and of the panels' sizes. Room is
+// kept by preference, also for a panel that is hidden for now; only a
+// docked automap needs the display itself to measure.
+layout_input voro_mw::gather_layout_input(int width, int height) {
+    layout_input in;
+    in.width = width;
+    in.height = height;
+    in.layout = TvConfig::GetLayout();
+    in.logged_in = logged_in;
+    in.direction_buttons = TvConfig::GetDirectionButton();
+    in.hint_buttons = TvConfig::GetHintButton();
+    in.column_width = voro_direction_buttons::get_min_xsize();
+    in.direction_height = voro_direction_buttons::get_min_ysize();
+    in.automap_docked = automap_display && TvConfig::GetAutomapDocked() &&
+                        TvConfig::GetAutomapEnable();
+    if (automap_display) {
+        in.automap_width = automap_display->get_x_size();
+        in.automap_height = automap_display->get_y_size();
+    }
+    in.group = TvConfig::GetGroupStatus() != 0;
+    in.group_height = group_display ? group_display->get_ysize() : 1;
+    in.fkey_bar = TvConfig::GetFkeyButton();
+    in.fkey_width = voro_fkey_manager::calc_min_xsize(BOTTOM_BAR_HEIGHT);
+    in.popup_bar = TvConfig::GetPopupDisplay();
+    in.status_bar = TvConfig::GetStatusBar();
+    in.status_display = 1;
+    in.hp_bar = TvConfig::GetHpbarEnable();
+    in.exp_bar = TvConfig::GetExpDisplay();
+    in.enemy_bar = TvConfig::GetEnemyHpbarEnable();
+    in.channel_window = TvConfig::GetChannelWindow();
+    in.channel_height = TvConfig::GetChannelHeight();
+    in.input_height = TvConfig::GetInputHeight();
+    // Without a current record the preferences read 0.
+    if (in.input_height < MIN_INPUT_HEIGHT)
+        in.input_height = DEFAULT_INPUT_HEIGHT;
+    return in;
+}
+
+namespace {
+
+void place(voro_transparent_window* group, const layout_rect& r) {
+    group->SetSize(r.x, r.y, r.width, r.height);
+}
+
+void place(voro_embedded_window* panel, const layout_rect& r) {
+    panel->SetSize(r.x, r.y, r.width, r.height);
+}
 
 }  // namespace
 
@@ -1020,25 +1243,66 @@ void voro_mw::resize() {
     if (W <= 0 || H <= 0)
         return;
     redraw_background(0);
+    place_floating_automap();
 
-    // FIXME: the right column (direction and hint buttons), the left column
-    // (docked automap and group display), the bottom button bars, the status
-    // bar, the status display and the channel window are placed here as
-    // those panels arrive; until then the centre column fills the window.
-    int w = W, h = H, L = 0;
-    if (w <= L)
-        w = L + 1;
-
-    int input_height = TvConfig::GetInputHeight();
-    if (input_height < MIN_INPUT_HEIGHT)
-        input_height = DEFAULT_INPUT_HEIGHT;
-    int g = at_least_one(w - L);
-    input_window->SetSize(L, h - input_height, g, input_height);
-    int y = h - input_height;
-
-    int ch = 0;
-    main_display->SetSize(L, ch, g, at_least_one(y - ch));
+    layout_input in = gather_layout_input(W, H);
+    layout_result r;
+    compute_layout(in, r);
+    if (direction_buttons) {
+        direction_buttons->Show(in.direction_buttons);
+        if (in.direction_buttons)
+            place(direction_buttons, r.direction);
+    }
+    if (hint_buttons) {
+        hint_buttons->Show(in.hint_buttons);
+        if (in.hint_buttons)
+            place(hint_buttons, r.hint);
+    }
+    if (in.automap_docked && (in.layout == 1 || in.layout == 2))
+        place(automap_display, r.automap);
+    if (in.group && group_display && (in.layout == 1 || in.layout == 2)) {
+        place(group_display, r.group);
+        group_display->repaint();
+    }
+    if (fkey_manager) {
+        fkey_manager->Show(in.fkey_bar);
+        if (in.fkey_bar)
+            place(fkey_manager, r.fkey);
+    }
+    if (popup_manager) {
+        popup_manager->Show(in.popup_bar);
+        if (in.popup_bar)
+            place(popup_manager, r.popup);
+    }
+    if (in.status_bar && status_bar) {
+        place(status_bar, r.status_bar);
+        status_bar->repaint();
+    }
+    input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
+    if (status_display) {
+        status_display->set_border_sides(BORDER_ALL_SIDES);
+        status_display->set_switches(in.hp_bar, in.exp_bar, in.enemy_bar);
+        if (r.status_display_height) {
+            place(status_display, r.status_display);
+            status_display->repaint();
+        }
+    }
+    if (channel_window) {
+        if (r.channel_shown)
+            place(channel_window, r.channel);
+        channel_window->Show(r.channel_shown);
+    }
+    place(main_display, r.main);
     main_display->enable_scrolling();
+}
+
+// A floating automap's frame is kept just large enough for the display.
+void voro_mw::place_floating_automap() {
+    if (!automap_display || !global_automap_frame || TvConfig::GetAutomapDocked())
+        return;
+    int width = automap_display->get_x_size(), height = automap_display->get_y_size();
+    global_automap_frame->SetClientSize(width, height);
+    automap_display->SetSize(0, 0, width, height);
 }
 
 void voro_mw::full_repaint() { Refresh(); }
@@ -1059,23 +1323,51 @@ void voro_mw::OnResize(wxSizeEvent&) {
 
 void voro_mw::OnFocusGot(wxFocusEvent&) { input_window->SetFocus(); }
 
-void voro_mw::repaint_handler(wxPaintEvent&) {
-    // FIXME: the themed window background is drawn here once themes exist.
-    wxPaintDC dc(this);
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-}
-
 void voro_mw::discard_erase_event_handler(wxEraseEvent&) {}
 
-void voro_mw::mouse_event_handler(wxMouseEvent& event) { event.Skip(); }
+// Docked, the automap lives in the left column (layouts 1 and 2) or inside
+// the output text (layout 0); floating, in its own frame.
+void voro_mw::set_automap_dock_state() {
+    if (!automap_display)
+        return;
+    int on = TvConfig::GetAutomapEnable() != 0;
+    if (TvConfig::GetAutomapDocked() || !global_automap_frame) {
+        wxWindow* parent = TvConfig::GetLayout() == 0 ? static_cast<wxWindow*>(&main_display->textctrl)
+                                                      : static_cast<wxWindow*>(this);
+        if (automap_display->GetParent() != parent)
+            automap_display->Reparent(parent);
+        automap_display->Show(on);
+        if (global_automap_frame)
+            global_automap_frame->Hide();
+        return;
+    }
+    if (automap_display->GetParent() != global_automap_frame)
+        automap_display->Reparent(global_automap_frame);
+    automap_display->SetSize(0, 0, automap_display->get_x_size(), automap_display->get_y_size());
+    automap_display->Show(on);
+    global_automap_frame->Show(on);
+    global_automap_frame->Refresh();
+}
 
-void voro_mw::redraw_background(int) {}
+void voro_mw::set_group_display_dock_state() {
+    if (!group_display)
+        return;
+    int embedded = TvConfig::GetLayout() == 0;
+    wxWindow* parent = embedded ? static_cast<wxWindow*>(&main_display->textctrl)
+                                : static_cast<wxWindow*>(this);
+    if (group_display->GetParent() != parent)
+        group_display->Reparent(parent);
+    group_display->set_dock_mode(embedded ? 2 : 1);
+}
 
-// FIXME: the automap and group display dock here once they exist.
-void voro_mw::set_automap_dock_state() {}
-void voro_mw::set_group_display_dock_state() {}
-void voro_mw::enable_automap() {}
+void voro_mw::enable_automap() {
+    if (!automap_display)
+        return;
+    int on = TvConfig::GetAutomapEnable() != 0;
+    if (global_automap_frame)
+        global_automap_frame->Show(on && !TvConfig::GetAutomapDocked());
+    automap_display->Show(on);
+}
 
 void voro_mw::set_automap_display_enable(int on) {
     TvConfig::SetAutomapEnable(on);
@@ -1121,14 +1413,32 @@ void voro_mw::reset_scrollbars() {
 void voro_mw::global_font_resync() {
     main_display->change_font(global_font);
     input_window->line_edit.change_font(global_font);
+    // FIXME: the channel window and the popup manager take the font here
+    // (channels and popups issue).
     TvConfig::SetFont(global_font);
+    // FIXME: the automap display re-measures here (automap issue).
 }
 
-void voro_mw::button_font_resync() { TvConfig::SetButtonFont(global_button_small_font); }
+void voro_mw::button_font_resync() {
+    TvConfig::SetButtonFont(global_button_small_font);
+    // FIXME: change_button_font() on the channel window, popup manager,
+    // status display, status bar, group display and automap display, and
+    // change_theme() on the hint buttons and function keys, as each arrives.
+}
 
 void voro_mw::global_change_theme(int redraw) {
+    reset_theme();
     if (redraw)
         redraw_background(1);
+    for (voro_transparent_window* group : {static_cast<voro_transparent_window*>(hint_buttons),
+                                           static_cast<voro_transparent_window*>(direction_buttons),
+                                           static_cast<voro_transparent_window*>(fkey_manager),
+                                           static_cast<voro_transparent_window*>(popup_manager)}) {
+        if (group)
+            group->change_theme();
+    }
+    // FIXME: change_theme() on the automap display, the status display and
+    // the channel window, as each arrives.
     resize();
     full_repaint();
 }
@@ -1141,12 +1451,35 @@ void voro_mw::menu_view_change_layout_helper() {
     full_repaint();
 }
 
-// FIXME: these reach the channel window, group display, status panels,
-// automap and audio output once those exist.
-void voro_mw::show_channel_window(int) {}
-void voro_mw::hide_group_display() {}
-void voro_mw::update_status_panels() {}
+void voro_mw::show_channel_window(int shown) {
+    if (channel_window)
+        channel_window->Show(shown);
+}
+
+void voro_mw::hide_group_display() {
+    if (group_display)
+        group_display->Hide();
+}
+
+void voro_mw::update_status_panels() {
+    if (!logged_in)
+        return;
+    int hp = TvConfig::GetHpbarEnable(), exp = TvConfig::GetExpDisplay();
+    int enemy = TvConfig::GetEnemyHpbarEnable();
+    if (status_bar)
+        status_bar->Show(TvConfig::GetStatusBar() != 0);
+    // FIXME: the sky bar inside the status bar follows its preference here
+    // (status displays issue).
+    if (status_display) {
+        status_display->Show(hp || exp || enemy);
+        status_display->set_switches(hp, exp, enemy);
+    }
+}
+
+// FIXME: the automap display's set_size takes the size (automap issue).
 void voro_mw::apply_automap_size(int) {}
+
+// FIXME: the audio output starts and stops here (sound issue).
 int voro_mw::start_audio() { return 1; }
 void voro_mw::stop_audio() {}
 

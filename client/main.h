@@ -9,6 +9,8 @@
 #include <wx/process.h>
 #include <wx/timer.h>
 
+#include <memory>
+
 #include "util.h"
 
 class voro_font;
@@ -111,9 +113,23 @@ enum voro_tag_kind {
     TAG_FKEY_BUTTON,
 };
 
+// One complete tag as the dispatcher hands it on: the payload is never null.
+struct voro_tag {
+    const char* name;
+    const char* data;
+    int length;
+};
+
+struct voro_tag_entry {
+    const char* name;
+    voro_tag_kind kind;
+    void (*receive)(voro_mw& window, const voro_tag& tag);
+};
+
 // Finds the tag by its name (case-sensitive; "votemenu" by prefix; 'b' and
 // "bf" followed by a positive number are button definitions, whose number
-// goes to *button when given).
+// goes to *button when given). Null for a name that is no tag.
+const voro_tag_entry* find_tag(const char* name, int* button);
 voro_tag_kind classify_tag(const char* name, int* button);
 
 // The 10-bit exit mask of a "dirs" payload word (two letters, five bits
@@ -123,19 +139,69 @@ int decode_exit_mask(const char* word);
 // The "tvlstatus" settings report built from the current preferences.
 void build_settings_report(Buffer& line);
 
-// Watches one run of the URL opener and reports a failure status.
+// What the window layout needs to know: the client size, the preferences
+// and the size queries of the panels that exist (a flag is 1 for a panel
+// that exists and is switched on).
+struct layout_input {
+    int width = 1, height = 1;
+    int layout = 0;
+    int logged_in = 0;
+    int direction_buttons = 0, hint_buttons = 0;
+    int column_width = 97, direction_height = 130;
+    int automap_docked = 0;  // docked and shown
+    int automap_width = 0, automap_height = 0;
+    int group = 0, group_height = 1;
+    int fkey_bar = 0, fkey_width = 0;
+    int popup_bar = 0;
+    int status_bar = 0;
+    int status_display = 0;
+    int hp_bar = 0, exp_bar = 0, enemy_bar = 0;
+    int channel_window = 0, channel_height = 25;
+    int input_height = 48;
+};
+
+// A panel's place; width and height are at least 1.
+struct layout_rect {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
+struct layout_result {
+    layout_rect direction, hint, automap, group, fkey, popup, status_bar, input, status_display,
+        channel, main;
+    int left_margin = 0;
+    int status_display_height = 0;  // 0: the strip takes no room
+    int channel_shown = 0;
+};
+
+// Places every panel for one client size, without touching a window.
+void compute_layout(const layout_input& in, layout_result& out);
+
+// Watches one run of the URL opener and reports a failure status. Each
+// deletes itself when its opener ends; the toolkit keeps a pointer to it
+// until then, so one still running is freed only at exit (release_all),
+// when no event can reach it any more.
 class url_opener_process : public wxProcess {
 public:
     explicit url_opener_process(const char* url);
+    ~url_opener_process() override;
     void OnTerminate(int pid, int status) override;
+
+    // Openers still running.
+    static int running_count();
+    // At exit: frees the watchers of the openers still running; the openers
+    // themselves go on (the browser stays open) and nobody waits for them.
+    static void release_all();
 
 private:
     wxString url;
+    url_opener_process* next = nullptr;
+    static url_opener_process* running;
 };
 
 class voro_app : public wxApp {
 public:
     bool OnInit() override;
+    int OnExit() override;
 };
 
 class voro_frame : public wxFrame {
@@ -181,7 +247,8 @@ public:
     int login_time = 0;
     int last_command_time = 0;
     wxMenuBar* menu_bar = nullptr;
-    voro_bitmap* background_canvas = nullptr;
+    // The cached window background, larger than the window (backgrounds.cpp).
+    std::unique_ptr<voro_bitmap> background_canvas;
     int background_width = -1, background_height = -1;
     int logo_x = 0, logo_y = 0, logo_width = 0, logo_height = 0;
     int popup_menu_count = 0;
@@ -283,6 +350,8 @@ public:
 
     // --- layout ---
     void resize();
+    layout_input gather_layout_input(int width, int height);
+    void place_floating_automap();
     void full_repaint();
     void set_automap_dock_state();
     void set_group_display_dock_state();
@@ -299,6 +368,14 @@ public:
     void global_change_theme(int redraw);
     void menu_view_change_layout_helper();
     void redraw_background(int force);
+
+    // --- window background (backgrounds.cpp): each painter fills a whole
+    //     width x height canvas in the current background theme ---
+    static void paint_black_background(voro_bitmap* canvas, int width, int height);
+    static void paint_solid_background(voro_bitmap* canvas, int width, int height);
+    static void paint_maze1_background(voro_bitmap* canvas, int width, int height);
+    static void paint_maze2_background(voro_bitmap* canvas, int width, int height);
+    static void paint_circles_background(voro_bitmap* canvas, int width, int height);
 
     // --- preference side effects on panels (each a no-op while its panel
     //     does not exist) ---

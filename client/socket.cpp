@@ -95,8 +95,15 @@ const char* poll_socket(int fd) {
     FD_SET(fd, &writable);
     FD_SET(fd, &failed);
     timeval no_wait = {0, 0};
-    if (select(fd + 1, &readable, &writable, &failed, &no_wait) < 0)
-        return nullptr;
+    if (select(fd + 1, &readable, &writable, &failed, &no_wait) < 0) {
+        // A signal is no reason to drop the game; the next tick polls again.
+        if (errno == EINTR)
+            return nullptr;
+        // A descriptor select refuses never recovers: report it once as a
+        // lost connection instead of polling it forever.
+        fprintf(stderr, "Unable to poll the connection: %s\n", strerror(errno));
+        return CONNECTION_LOST;
+    }
 
     if (FD_ISSET(fd, &failed))
         return CONNECTION_LOST;

@@ -15,6 +15,7 @@
 #include "settings.h"
 #include "socket.h"
 #include "util.h"
+#include "voro_ansi_display.h"
 #include "voro_font.h"
 #include "voro_xml.h"
 
@@ -500,6 +501,7 @@ void TvConfig::RefreshPrefs() {
     check(ITEM_HP_BAR, c->hpbar_enable);
     check(ITEM_ENEMY_HP_BAR, c->enemy_hpbar_enable);
     check(ITEM_EXP_BAR, c->exp_display);
+    select_ansi_palette(c->font_colors_setting);
     screen->update_status_panels();
     check(ITEM_COLOR_FLASH, c->colorflash_enable);
     check(ITEM_CHANNEL_WINDOW, c->channel_window_enable);
@@ -631,6 +633,7 @@ enum setter_effect {
     EFFECT_STATUS_PANELS,   // status panels follow while logged in, layout
     EFFECT_BACKGROUND,      // global_change_theme(1)
     EFFECT_BUTTONS,         // global_change_theme(0)
+    EFFECT_PALETTE,         // the ANSI palette follows
 };
 
 struct setter_row {
@@ -671,7 +674,7 @@ const setter_row SETTERS[] = {
     {&tvconfig::enemy_hpbar_enable, true, ITEM_ENEMY_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
     {&tvconfig::automap_display, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::automap_docked, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
-    {&tvconfig::font_colors_setting, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
+    {&tvconfig::font_colors_setting, false, ITEM_NONE, RADIO_NONE, EFFECT_PALETTE, true},
     {&tvconfig::theme_bg_setting, true, ITEM_NONE, RADIO_STYLE, EFFECT_BACKGROUND, true},
     {&tvconfig::current_background_theme, true, ITEM_NONE, RADIO_BACKGROUND_COLOR, EFFECT_BACKGROUND, true},
     {&tvconfig::current_theme, true, ITEM_NONE, RADIO_BUTTON_COLOR, EFFECT_BUTTONS, true},
@@ -712,6 +715,9 @@ void run_effect(setter_effect effect, int value) {
         break;
     case EFFECT_BUTTONS:
         screen->global_change_theme(0);
+        break;
+    case EFFECT_PALETTE:
+        select_ansi_palette(value);
         break;
     }
 }
@@ -834,10 +840,14 @@ void TvConfig::SavePopupData(popup_data data) {
 
 void create_default_uuid() {
     static const char HEX[] = "0123456789abcdef";
-    for (int i = 0; i < 32; i++)
-        global_uuid[i] = HEX[xrand() & 15];
-    global_uuid[32] = 0;
+    // From the system's random source, not the time-stirred generator: two
+    // clients started in the same second must not get the same identifier.
+    unsigned char bytes[28];
+    unpredictable_bytes(bytes, int(sizeof bytes));
     memcpy(global_uuid, "DFLT", 4);
+    for (int i = 4; i < 32; i++)
+        global_uuid[i] = HEX[bytes[i - 4] & 15];
+    global_uuid[32] = 0;
 }
 
 void set_uuid(const char* text) {
@@ -867,7 +877,7 @@ const char* const TEMP_SUFFIX = ".tmp";
 int fail_saves = 0;
 
 // The file's 8-bit text of a name, and back: one byte per character.
-wxString from_file_text(const char* text) { return wxString(text, wxConvISO8859_1); }
+wxString from_file_text(const char* text) { return from_latin1(text); }
 
 // Builds the directory + `file` (which starts with '/'); 0 when there is
 // no directory or the path would not fit.
@@ -1029,6 +1039,11 @@ void read_popup_list(voro_xml_reader* reader, tvconfig* record) {
     }
 }
 
+// The text of the element just opened, cut to the buffer's capacity.
+void read_text(voro_xml_reader* reader, Buffer& text) {
+    text.fill([reader](char* buf, int capacity) { reader->read_data(buf, capacity); });
+}
+
 // One key of a single_config element; 0 when the key is unknown.
 int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) {
     for (const field_row& row : FIELDS) {
@@ -1036,7 +1051,7 @@ int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) 
             continue;
         if (row.text) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             record->*row.text = from_file_text(text.c_str());
         } else {
             reader->read_data(&(record->*row.number));
@@ -1280,7 +1295,7 @@ void TvConfig::load_xml_system_config(voro_xml_reader* reader) {
             reader->read_data(&global_voting_reminder_enable);
         } else if (vote_menu_key(tag, &entry, &is_url)) {
             Buffer text;
-            reader->read_data(text.buf, text.size);
+            read_text(reader, text);
             voting_url& v = voting_urls[entry];
             replace_string(is_url ? &v.url : &v.name, text.c_str());
         } else if (wordcmp(tag, "single_config")) {
@@ -1360,14 +1375,14 @@ const char* make_config_directory() {
         path.length() > PATH_LIMIT)
         return nullptr;
     // Each level below HOME in turn; existing ones just fail.
-    for (int i = int(strlen(home)) + 1; i <= path.length(); i++) {
-        if (path.buf[i] != '/' && path.buf[i] != 0)
-            continue;
-        char saved = path.buf[i];
-        path.buf[i] = 0;
-        mkdir(path.c_str(), 0700);
-        path.buf[i] = saved;
+    Buffer level;
+    level.append(home);
+    for (const char* rest = settings::CONFIG_DIRECTORY; *rest; rest++) {
+        if (*rest == '/' && level.length() > int(strlen(home)))
+            mkdir(level.c_str(), 0700);
+        level.append(*rest);
     }
+    mkdir(level.c_str(), 0700);
     return copy_string(path.c_str());
 }
 

@@ -37,12 +37,14 @@ int is_abbrev(const char* str, const char* word, int min_len) {
 int wordcmp(const char* a, const char* b) {
     if (!a || !b)
         return 0;
-    for (int i = 0; i < WORD_COMPARE_MAX; i++) {
+    // Up to WORD_COMPARE_MAX characters are compared; the word must then
+    // end at the same place in both (a longer word gives 0).
+    for (int i = 0; i <= WORD_COMPARE_MAX; i++) {
         bool end_a = ends_word(a[i]);
         bool end_b = ends_word(b[i]);
         if (end_a || end_b)
             return end_a && end_b;
-        if (fold(a[i]) != fold(b[i]))
+        if (i == WORD_COMPARE_MAX || fold(a[i]) != fold(b[i]))
             return 0;
     }
     return 0;
@@ -189,6 +191,46 @@ int calc_angle(int x, int y) {
     while (a > 360)
         a -= 360;
     return a;
+}
+
+// ---------------------------------------------------------------------------
+// ISO-8859-1
+
+namespace {
+
+// What the server gets for a character the character set does not have.
+const char UNREPRESENTABLE = '?';
+
+inline char latin1_byte(wxUniChar c) {
+    return c.GetValue() < 256 ? char(c.GetValue()) : UNREPRESENTABLE;
+}
+
+}  // namespace
+
+wxString from_latin1(const char* bytes, int length) {
+    if (!bytes)
+        return wxString();
+    size_t n = length < 0 ? strlen(bytes) : size_t(length);
+    // ISO-8859-1 maps byte b to the character b: no byte is ever refused.
+    return wxString(bytes, wxConvISO8859_1, n);
+}
+
+int to_latin1(const wxString& text, char* out, int size) {
+    if (!out || size < 1)
+        return 0;
+    int n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && n < size - 1; ++it)
+        out[n++] = latin1_byte(*it);
+    out[n] = 0;
+    return n;
+}
+
+void append_latin1(Buffer& out, const wxString& text) {
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        if (out.length() >= Buffer::CAPACITY - 1)
+            break;
+        out.append(latin1_byte(*it));
+    }
 }
 
 // ---------------------------------------------------------------------------

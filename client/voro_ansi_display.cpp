@@ -32,6 +32,15 @@ const int ansi_color_bright[24] = {
 // clang-format on
 
 const int* ansi_palette = ansi_color_default;
+
+void select_ansi_palette(int font_colors) {
+    switch (font_colors) {
+    case 1: ansi_palette = ansi_color_bright; break;
+    case 2: ansi_palette = ansi_color_zmud; break;
+    case 3: ansi_palette = ansi_color_gmud; break;
+    default: ansi_palette = ansi_color_default; break;
+    }
+}
 int trigger_disable = 0;
 
 namespace {
@@ -692,11 +701,7 @@ void voro_ansi_display::try_trigger_line(const char* text, size_t length) {
         int held = trigger_line.length();
         size_t room = held < TRIGGER_LINE_MAX ? size_t(TRIGGER_LINE_MAX - held) : 0;
         size_t n = size_t(stop - text) < room ? size_t(stop - text) : room;
-        if (n) {
-            memcpy(trigger_line.buf + held, text, n);
-            trigger_line.len = held + int(n);
-            trigger_line.buf[trigger_line.len] = 0;
-        }
+        trigger_line.append(text, int(n));
         if (!newline)
             break;
         single_line_trigger(trigger_line);

@@ -23,6 +23,10 @@ extern const int ansi_color_gmud[24];
 extern const int ansi_color_bright[24];
 extern const int* ansi_palette;
 
+// Points ansi_palette at the table a font-colour preference names (0 default,
+// 1 bright, 2 zMUD-style, 3 gMUD-style; anything else the default).
+void select_ansi_palette(int font_colors);
+
 // Set while a line trigger runs, so that text it writes is not triggered
 // again.
 extern int trigger_disable;

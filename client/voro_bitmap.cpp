@@ -14,6 +14,7 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include "util.h"
 #include "voro_font.h"
 
 namespace {
@@ -55,10 +56,6 @@ struct colour_ramp {
     }
     uint32_t rgb() const { return pack_fixed(r, g, b); }
 };
-
-inline int clamp_to_int(long long v) {
-    return v < INT_MIN ? INT_MIN : (v > INT_MAX ? INT_MAX : int(v));
-}
 
 inline bool in_byte_range(const voro_color& c) {
     return c.red >= 0 && c.red <= 255 && c.green >= 0 && c.green <= 255 && c.blue >= 0 &&
@@ -392,7 +389,7 @@ inline int truncate_x(double x) {
 }
 
 // Rows further than this above the canvas are skipped in one jump instead of
-// being stepped through (the edges' x then come from one multiplication).
+// being stepped through (step_edge_x gives the edges' x on the row reached).
 const int POLY_STEP_ROWS_ABOVE = 4096;
 
 // Edges in outline order (last point to point 0, then i-1 to i), horizontal
@@ -430,7 +427,7 @@ void skip_to_row(std::vector<poly_edge>& edges, int target) {
         if (e.bottom < target)
             continue;
         if (e.top < target) {
-            e.x += e.slope * (double(target) - double(e.top));
+            e.x = step_edge_x(e.x, e.slope, (long long)target - e.top);
             e.top = target;
             e.seen = true;
         }
@@ -479,14 +476,66 @@ void fill_scan_line(voro_bitmap& bmp, std::vector<poly_edge>& edges, int y,
 
 }  // namespace
 
+// Within one binade [2^(e-1), 2^e) doubles are the multiples of u =
+// 2^(e-53). While x + step stays inside it, each addition rounds to x plus
+// the step rounded to a multiple of u, the same amount every time, so a
+// whole run of additions is one integer multiply on the multiples of u.
+// Near the binade's ends, near zero, and for a step that is large against
+// x, single additions are made. A tie (the step half-way between two
+// multiples) rounds to the even multiple: after one single addition from an
+// odd one, the increment is constant too.
+double step_edge_x(double x, double step, long long count) {
+    const int64_t BINADE_LOW = int64_t(1) << 52;
+    const int64_t BINADE_HIGH = int64_t(1) << 53;
+    while (count > 0) {
+        bool jumped = false;
+        double ax = std::fabs(x);
+        if (ax >= 0x1p-900 && std::isfinite(ax)) {
+            int e;
+            std::frexp(ax, &e);
+            const double u = std::ldexp(1.0, e - 53);
+            const double s = x < 0 ? -step : step;  // the step as |x| sees it
+            const double q = s / u;  // exact: u is a power of two
+            const int64_t a = int64_t(ax / u);  // exact, in [2^52, 2^53)
+            const bool tie = q - std::floor(q) == 0.5;
+            if (std::fabs(s) < std::ldexp(1.0, e - 4) && !(tie && (a & 1))) {
+                const int64_t m = int64_t(std::nearbyint(q));  // ties to even
+                // Every sum stays inside the binade, with room for the
+                // step's own fraction.
+                const int64_t margin = int64_t(std::ceil(std::fabs(q))) + 2;
+                const int64_t lo = BINADE_LOW + margin, hi = BINADE_HIGH - margin;
+                long long k = 0;
+                if (a >= lo && a <= hi)
+                    k = m > 0 ? (hi - a) / m : (m < 0 ? (a - lo) / -m : count);
+                if (k > count)
+                    k = count;
+                if (k > 0) {
+                    const double moved = std::ldexp(double(a + k * m), e - 53);
+                    x = x < 0 ? -moved : moved;
+                    count -= k;
+                    jumped = true;
+                }
+            }
+        }
+        if (!jumped) {
+            const double next = x + step;
+            if (next == x)
+                break;  // every further addition gives x again
+            x = next;
+            count--;
+        }
+    }
+    return x;
+}
+
 void voro_bitmap::DrawPolygon(int count, wxPoint* points, int xoffset, int yoffset,
                               const voro_color& border, const voro_color& fill) {
     if (count < 3 || count > 999 || !points)
         return;
     std::vector<wxPoint> p(static_cast<size_t>(count));
     for (int i = 0; i < count; i++)
-        p[i] = wxPoint(clamp_to_int((long long)points[i].x + xoffset),
-                       clamp_to_int((long long)points[i].y + yoffset));
+        p[i] = wxPoint(saturate_to_int((long long)points[i].x + xoffset),
+                       saturate_to_int((long long)points[i].y + yoffset));
 
     int top, bottom;
     std::vector<poly_edge> edges = collect_edges(p, &top, &bottom);
@@ -810,7 +859,7 @@ int voro_bitmap::render_text(voro_font* font, const char* text, int length, int 
                                 blend_cell(*this, a, cov, exact);
                         });
     }
-    return clamp_to_int(end);
+    return saturate_to_int(end);
 }
 
 void voro_bitmap::RenderText(voro_font* font, const char* text, int x, int y,

@@ -110,4 +110,9 @@ private:
     bool granted = false;
 };
 
+// Where a polygon edge's x stands after `count` rows: x with `step` added
+// count times in double precision, rounded exactly as those additions one
+// by one would round, in time that does not grow with count.
+double step_edge_x(double x, double step, long long count);
+
 #endif

@@ -256,19 +256,6 @@ int is_line_key(int key) {
            is_page_up_key(key) || is_page_down_key(key);
 }
 
-// Copies at most max_bytes of the UTF-8 text without splitting a character.
-void copy_utf8_cut(const char* text, char* out, int max_bytes) {
-    int n = static_cast<int>(strlen(text));
-    if (n > max_bytes) {
-        n = max_bytes;
-        // Back off continuation bytes so the cut lands on a character start.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            n--;
-    }
-    memcpy(out, text, n);
-    out[n] = 0;
-}
-
 const wxColour FIELD_BACKGROUND(64, 64, 64);
 
 }  // namespace
@@ -530,17 +517,17 @@ void voro_line_edit::escape_key() {
 }
 
 void voro_line_edit::handle_line_input() {
-    const wxString value = GetValue();
-    const wxScopedCharBuffer text = value.utf8_str();
+    // The server's character set, one byte per character: what it cannot
+    // hold goes out as '?', and the history keeps the line as sent.
     char line[SEND_LINE_MAX + 1];
-    copy_utf8_cut(text.data(), line, SEND_LINE_MAX);
+    to_latin1(GetValue(), line, sizeof line);
     // A password never stays in the field, not even selected.
     if (host->logged_in() && TvConfig::GetCommandPushthrough() && !echo_disabled)
         SelectAll();
     else
         Clear();
     if (line[0])
-        history_store(wxString::FromUTF8(line));
+        history_store(from_latin1(line));
     host->handle_async_control_command(line, 1);
     force_set_color();
 }
@@ -650,7 +637,9 @@ void voro_line_edit::history_display() {
         char number[16];
         snprintf(number, sizeof number, "\n%2d - ", n);
         host->display_write(number);
-        host->display_write(entry->utf8_str().data());
+        Buffer text;
+        append_latin1(text, *entry);
+        host->display_write(text.c_str());
     }
     host->display_write("\n");
 }

@@ -18,6 +18,7 @@ public:
     voro_group_display* docked_group;
 
     void resize(int force) override;
+    void place_docked_panels();
     // The client has no line triggers; this is only the hook.
     void single_line_trigger(Buffer& line) override;
 };

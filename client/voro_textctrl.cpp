@@ -43,8 +43,6 @@ const int FRAME_PERIOD_MS = 15;
 // Re-wrapping by time walks text in steps of this size between clock reads.
 const size_t RELAYOUT_STEP_BYTES = size_t(256) << 10;
 
-int clamp_to_int(uint64_t v) { return v > uint64_t(INT_MAX) ? INT_MAX : int(v); }
-
 // Spaces that a TAB at this column becomes (to the next stop of 8).
 int tab_spaces(int column) { return 8 - column % 8; }
 
@@ -1531,7 +1529,7 @@ int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, 
         }
         at += cw;
     }
-    return clamp_to_int(uint64_t(std::max<long long>(at, 0)));
+    return count_to_int(uint64_t(std::max<long long>(at, 0)));
 }
 
 // Draws slots first..last (of a canvas full_height high) whose cells reach
@@ -1945,13 +1943,13 @@ void voro_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line, int
         for (size_t i = 0; i < got; i++) {
             sum += char_width[p[i]];
             if (sum >= x) {
-                *offset = clamp_to_int(pos + i - (end - length));
+                *offset = count_to_int(pos + i - (end - length));
                 return;
             }
         }
         pos += got;
     }
-    *offset = clamp_to_int(length);
+    *offset = count_to_int(length);
 }
 
 int voro_textctrl::get_selection_text(std::string* out) {

@@ -1,6 +1,7 @@
 // Canvas primitives drawn into small canvases and compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -122,6 +123,75 @@ void reference_gradient_line(voro_bitmap& bmp, int x1, int y1, int x2, int y2,
             mn += mn_step;
         }
     }
+}
+
+// The polygon fill exactly as written: every scan line from the top, each
+// edge's x advanced by one addition of its slope per row.
+void reference_polygon(voro_bitmap& bmp, const std::vector<wxPoint>& p, const voro_color& border,
+                       const voro_color& fill) {
+    struct edge {
+        int top, bottom;
+        double x, slope;
+        bool seen;
+    };
+    const size_t n = p.size();
+    std::vector<edge> edges;
+    int top = p[n - 1].y, bottom = p[n - 1].y;
+    for (size_t i = 0; i < n; i++) {
+        const wxPoint& a = p[i == 0 ? n - 1 : i - 1];
+        const wxPoint& b = p[i];
+        if (a.y == b.y)
+            continue;
+        const wxPoint& hi = a.y < b.y ? a : b;
+        const wxPoint& lo = a.y < b.y ? b : a;
+        edges.push_back({hi.y, lo.y, double(hi.x),
+                         (double(lo.x) - double(hi.x)) / (double(lo.y) - double(hi.y)), false});
+        top = std::min(top, hi.y);
+        bottom = std::max(bottom, lo.y);
+    }
+    // Stable by x, without allocating (this runs once per row).
+    auto sort_by_x = [&edges] {
+        for (size_t i = 1; i < edges.size(); i++) {
+            edge e = edges[i];
+            size_t j = i;
+            for (; j > 0 && edges[j - 1].x > e.x; j--)
+                edges[j] = edges[j - 1];
+            edges[j] = e;
+        }
+    };
+    sort_by_x();
+    // Rows below the canvas cannot change a pixel.
+    for (int y = top; y <= bottom && y < bmp.GetHeight(); y++) {
+        const edge* first = nullptr;
+        for (edge& e : edges) {
+            if (e.top > y)
+                continue;
+            if (!e.seen) {
+                e.seen = true;
+            } else if (!first) {
+                first = &e;
+            } else {
+                if (y >= 0)
+                    reference_line(bmp, int(first->x), y, int(e.x), y, fill);
+                first = nullptr;
+            }
+        }
+        size_t kept = 0;
+        for (edge e : edges) {
+            if (e.bottom < y + 1)
+                continue;
+            if (e.top < y + 1) {
+                e.top = y + 1;
+                e.x += e.slope;
+            }
+            edges[kept++] = e;
+        }
+        edges.resize(kept);
+        sort_by_x();
+    }
+    reference_line(bmp, p[0].x, p[0].y, p[n - 1].x, p[n - 1].y, border);
+    for (size_t i = 1; i < n; i++)
+        reference_line(bmp, p[i].x, p[i].y, p[i - 1].x, p[i - 1].y, border);
 }
 
 }  // namespace
@@ -397,6 +467,71 @@ TEST(Canvas, HugePolygonFillsTheCanvasQuickly) {
     EXPECT_EQ(picture(bmp), std::vector<std::string>(10, "FFFFFFFFFF"));
     // Offsets that would overflow int are clamped rather than wrapped.
     bmp.DrawPolygon(4, pts, 2000000000, 2000000000, INK, INK);
+}
+
+TEST(Canvas, PolygonRowsSkippedInOneJumpRoundLikeTheStepByStepFill) {
+    // Rows far above the canvas are skipped in one jump; the edges must
+    // arrive exactly where the additions row by row would have left them,
+    // or a span ends one pixel off. Vertices around y = -9000 showed it.
+    srand(20240607);
+    auto pick = [](int lo, int hi) { return lo + rand() % (hi - lo + 1); };
+    int compared = 0, differing = 0;
+    for (int round = 0; round < 1600; round++) {
+        const bool far = round % 16 == 15;  // some spread over +/-100,000
+        std::vector<wxPoint> pts(size_t(pick(3, 7)));
+        for (wxPoint& pt : pts) {
+            if (far) {
+                pt.x = pick(0, 1) ? pick(-100000, 100000) : pick(-60, 110);
+                pt.y = pick(0, 1) ? pick(-100000, 100000) : pick(-5, 52);
+            } else {
+                pt.x = pick(-60, 110);
+                pt.y = pick(0, 1) ? pick(-9100, -8900) : pick(-5, 52);
+            }
+        }
+        voro_bitmap got(48, 48), want(48, 48);
+        got.DrawPolygon(int(pts.size()), pts.data(), 0, 0, INK, FILL);
+        reference_polygon(want, pts, INK, FILL);
+        compared++;
+        if (!same_pixels(got, want) && ++differing <= 3) {
+            std::string text;
+            for (const wxPoint& pt : pts)
+                text += " (" + std::to_string(pt.x) + "," + std::to_string(pt.y) + ")";
+            ADD_FAILURE() << "polygon" << text << " differs from the step-by-step fill";
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << compared << " polygons";
+}
+
+TEST(Canvas, StepEdgeXMatchesAdditionsOneByOne) {
+    struct Case {
+        double x, step;
+        long long count;
+    };
+    std::vector<Case> cases = {
+        {0, 0.1, 100000},
+        {1000, -0.3, 20000},            // runs through zero
+        {-3, 1.0 / 3.0, 90000},
+        {4503599627370497.0, 0.5, 50},  // 2^52 + 1: ties from an odd multiple
+        {4503599627370496.0, 1.5, 50},
+        {1099511627776.0, 1e-9, 1000},  // too small to move x at all
+        {-2147483648.0, 2147483647.0 / 3.0, 5000},
+        {7, -7.0 / 65536.0, 200000},
+    };
+    srand(77);
+    for (int i = 0; i < 400; i++) {
+        double x = double(rand() % 400001 - 200000);
+        double dx = double(rand() % 400001 - 200000), dy = double(rand() % 200000 + 1);
+        cases.push_back({x, dx / dy, (long long)(rand() % 30000)});
+    }
+    for (const Case& c : cases) {
+        double walked = c.x;
+        for (long long k = 0; k < c.count; k++)
+            walked += c.step;
+        EXPECT_EQ(step_edge_x(c.x, c.step, c.count), walked)
+            << c.x << " + " << c.count << " x " << c.step;
+    }
+    // A long run ends at once when the step cannot move x any more.
+    EXPECT_EQ(step_edge_x(1099511627776.0, 1e-9, 1LL << 40), 1099511627776.0);
 }
 
 // ---- rectangles ----

@@ -415,12 +415,29 @@ TEST_F(LineEdit, LongLineIsCutTo4999Characters) {
     EXPECT_EQ(stored(2), calls_t({words(4999)}));
 }
 
-TEST_F(LineEdit, LongLineCutDoesNotSplitACharacter) {
-    // The two bytes of the e acute would be bytes 4999 and 5000.
+TEST_F(LineEdit, LongLineCutCountsOneBytePerCharacter) {
+    // The e acute is the 4999th character and its one byte is kept; the
+    // 5000th character is cut.
     edit->ChangeValue(wxString::FromUTF8((words(4998) + "\xC3\xA9z").c_str()));
     key(WXK_RETURN);
     ASSERT_EQ(host.calls.size(), 1u);
-    EXPECT_EQ(host.calls[0], "command(" + words(4998) + ",1)");
+    EXPECT_EQ(host.calls[0], "command(" + words(4998) + "\xE9,1)");
+}
+
+TEST_F(LineEdit, TypedLineGoesToTheServerInIso88591) {
+    // Accented letters are one byte each, as the server and the files
+    // have them; a character outside the set goes out as '?'. The history
+    // keeps the line as it was sent.
+    send("say Caf\xC3\xA9 \xE2\x82\xAC" "5 na\xC3\xAFve \xE6\x97\xA5");
+    EXPECT_EQ(host.calls, calls_t({"command(say Caf\xE9 ?5 na\xEFve ?,1)"}));
+    EXPECT_EQ(stored(2), calls_t({"say Caf\xC3\xA9 ?5 na\xC3\xAFve ?"}));
+    edit->history_display();
+    EXPECT_EQ(host.written, "\nRecent Command History:\n 1 - say Caf\xE9 ?5 na\xEFve ?\n");
+    host.calls.clear();
+    key(WXK_UP);
+    key(WXK_RETURN);
+    EXPECT_EQ(host.calls, calls_t({"command(say Caf\xE9 ?5 na\xEFve ?,1)"}))
+        << "sent again from the history";
 }
 
 // ---------------------------------------------------------------------------

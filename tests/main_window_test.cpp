@@ -13,9 +13,11 @@
 #include <string>
 
 #include "main.h"
+#include "settings.h"
 #include "socket.h"
 #include "test_support.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 
@@ -119,6 +121,24 @@ TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     mw->process_tagged_data("Login", "Eve", 3);
     mw->process_tagged_data("LOGIN", "Eve", 3);
     EXPECT_EQ(mw->logged_in, 0) << "tag names are case-sensitive";
+}
+
+TEST_F(MainWindowTest, LoginNameIsReadAsIso88591) {
+    // The server's byte 0xE9 is the e acute in the title and the name.
+    log_in("Caf\xe9");
+    EXPECT_EQ(mw->GetTitle(), wxString::FromUTF8("Morvane - Player Caf\xC3\xA9"));
+    EXPECT_EQ(TvConfig::GetName(), wxString::FromUTF8("Caf\xC3\xA9"));
+}
+
+TEST_F(MainWindowTest, SavedPaletteIsAppliedAtConstruction) {
+    const int* saved = ansi_palette;
+    TvConfig::Instance()->current->font_colors_setting = 3;
+    ansi_palette = ansi_color_default;
+    destroy_window();
+    mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    EXPECT_EQ(ansi_palette, ansi_color_gmud);
+    TvConfig::Instance()->current->font_colors_setting = 0;
+    ansi_palette = saved;
 }
 
 TEST_F(MainWindowTest, LoginPayloadOfMaximumSizeIsSafe) {
@@ -540,6 +560,64 @@ TEST_F(MainWindowTest, BrowserFailureIsReportedThroughDelayedText) {
             << c.opener << ": " << text;
     }
     url_opener = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// "sleep" as the opener makes the URL its duration: an opener that is
+// still running for as long as the test needs.
+TEST_F(MainWindowTest, UrlOpenerEndingAfterItsWindowIsGoneFreesItself) {
+    const char* saved = url_opener;
+    url_opener = "sleep";
+    ASSERT_EQ(mw->http_fork("0.3"), 1);
+    url_opener = saved;
+    EXPECT_EQ(url_opener_process::running_count(), 1);
+    destroy_window();
+    for (int i = 0; i < 300 && url_opener_process::running_count() > 0; i++) {
+        wxTheApp->Yield(true);
+        usleep(10000);
+    }
+    EXPECT_EQ(url_opener_process::running_count(), 0);
+}
+
+TEST_F(MainWindowTest, UrlOpenerStillRunningAtExitIsFreed) {
+    // The opener outlives the client (a browser it started stays open); its
+    // watcher must not. In a child process: after the exit path nothing of
+    // it remains, and the leak check as that process ends stays clean.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            url_opener = "sleep";
+            int started = mw->http_fork("3");
+            int before = url_opener_process::running_count();
+            url_opener_process::release_all();
+            exit(started == 1 && before == 1 && url_opener_process::running_count() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UrlOpener, DefaultOpenerIsInstalled) {
+    // scripts/setup installs it; without it every click on a web address
+    // ends in the browser-failure message.
+    const char* path = getenv("PATH");
+    ASSERT_NE(path, nullptr);
+    std::string dirs = path;
+    bool found = false;
+    for (size_t start = 0; start <= dirs.size() && !found;) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + settings::URL_OPENER;
+        found = access(candidate.c_str(), X_OK) == 0;
+        start = end + 1;
+    }
+    EXPECT_TRUE(found) << settings::URL_OPENER << " is not on PATH";
 }
 
 }  // namespace

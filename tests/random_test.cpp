@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "random.h"
@@ -243,4 +245,30 @@ TEST_F(GlobalRandom, FrandAndStirUseTheGlobalGenerator) {
     xrand_test_reset();
     xrand_initialize();
     EXPECT_NE(system_random_generator.lags[0], DEFAULT_LAGS[0]);
+}
+
+TEST(UnpredictableBytes, DifferBetweenCallsFromEitherSource) {
+    // The system's source, and the stand-in used when it has none: two
+    // calls never give the same 28 bytes, even from the same generator state.
+    using source = void (*)(unsigned char*, int);
+    const source sources[] = {
+        [](unsigned char* out, int n) { ASSERT_EQ(system_random_bytes(out, n), 1); },
+        fallback_random_bytes,
+        unpredictable_bytes,
+    };
+    for (source fill : sources) {
+        std::set<std::string> seen;
+        int nibbles[16] = {0};
+        for (int round = 0; round < 64; round++) {
+            xrand_test_reset();
+            unsigned char bytes[28];
+            fill(bytes, 28);
+            seen.insert(std::string(reinterpret_cast<char*>(bytes), 28));
+            for (unsigned char b : bytes)
+                nibbles[b & 15]++;
+        }
+        EXPECT_EQ(seen.size(), 64u);
+        for (int k = 0; k < 16; k++)
+            EXPECT_GT(nibbles[k], 0) << "low four bits never " << k;
+    }
 }

@@ -125,6 +125,20 @@ TEST_F(SocketTest, ServerCloseIsReportedOnce) {
     socket_close(fd);
 }
 
+TEST_F(SocketTest, SelectFailureIsReportedAsDisconnect) {
+    // A descriptor that is no longer open makes select fail (EBADF): the
+    // poll must report the lost connection instead of polling it forever.
+    // The other end stays open, so the closed number lies inside the
+    // process's descriptor table (select ignores numbers beyond it).
+    int pair[2];
+    ASSERT_EQ(pipe(pair), 0);
+    close(pair[0]);
+    const char* message = poll_socket(pair[0]);
+    close(pair[1]);
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message, "Abnormal disconnect - network connection lost.");
+}
+
 TEST_F(SocketTest, SendQueueDropsWhatDoesNotFit) {
     std::string big(SOCKET_QUEUE_SIZE - 3, 'c');
     append_outgoing_string(big.c_str());

@@ -9,6 +9,7 @@
 #include "random.h"
 #include "test_support.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_font.h"
 
 namespace {
@@ -398,6 +399,29 @@ TEST_F(Preferences, RefreshPrefsChecksEveryItemAndShowsThePanels) {
     EXPECT_EQ(screen.joined(), "check 12389 Yellow=1, check 12383 Cyan=1, check 12399 Maze2=1, theme 0, flag");
 }
 
+TEST_F(Preferences, SavedPaletteFollowsTheSetterAndARecordSwitch) {
+    const int* saved = ansi_palette;
+    tvconfig* c = start_with_record("Bob");
+    struct {
+        int colors;
+        const int* palette;
+    } cases[] = {
+        {1, ansi_color_bright}, {2, ansi_color_zmud},    {3, ansi_color_gmud},
+        {0, ansi_color_default}, {7, ansi_color_default}, {-1, ansi_color_default},
+    };
+    for (const auto& k : cases) {
+        ansi_palette = nullptr;
+        TvConfig::SetFontColors(k.colors);
+        EXPECT_EQ(ansi_palette, k.palette) << "SetFontColors(" << k.colors << ")";
+    }
+    // A login switches records: the new character's palette applies.
+    c->font_colors_setting = 2;
+    ansi_palette = ansi_color_default;
+    TvConfig::RefreshPrefs();
+    EXPECT_EQ(ansi_palette, ansi_color_zmud);
+    ansi_palette = saved;
+}
+
 TEST_F(Preferences, PopupDataIsFoundByExactNameAndSavedAtTheFront) {
     start_with_record("Bob");
     popup_data unknown = TvConfig::GetPopupData("chat");
@@ -493,6 +517,19 @@ TEST_F(Preferences, DefaultUuidIsDfltAndLowerCaseHex) {
             EXPECT_TRUE(strchr("0123456789abcdef", global_uuid[i]) != nullptr) << global_uuid;
     }
     EXPECT_EQ(global_uuid_create_time, 77);
+}
+
+TEST_F(Preferences, DefaultUuidDoesNotFollowTheTimeStirredGenerator) {
+    // Two clients started in the same second have generators in the same
+    // state; their identifiers must still differ.
+    xrand_test_reset();
+    create_default_uuid();
+    std::string first = global_uuid;
+    xrand_test_reset();
+    create_default_uuid();
+    EXPECT_NE(std::string(global_uuid), first);
+    EXPECT_EQ(std::string(global_uuid, 4), "DFLT");
+    EXPECT_EQ(strlen(global_uuid), 32u);
 }
 
 TEST_F(Preferences, SetUuidCopiesAtMost32CharactersAndStampsTheTimes) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <wx/string.h>
 
 #include "util.h"
 
@@ -106,6 +111,135 @@ TEST(Buffer, CopyLineStopsAtNewlineOrCapacity) {
     EXPECT_STREQ(b.c_str(), "");
 }
 
+TEST(Buffer, LengthFollowsTextFilledByAReader) {
+    // A reader writes straight into the buffer (as the XML reader does);
+    // the length must describe what it wrote, not what was there before.
+    struct Case {
+        std::string written;
+        int len;
+    };
+    const Case cases[] = {
+        {"Alda", 4},
+        {"", 0},
+        {std::string(7999, 'r'), 7999},
+        {std::string(8000, 'r'), 7999},  // a writer that filled every byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.size());
+        Buffer b;
+        b.append("stale text that was here before");
+        b.fill([&](char* buf, int capacity) {
+            EXPECT_EQ(capacity, Buffer::CAPACITY);
+            memcpy(buf, c.written.c_str(), std::min<size_t>(c.written.size() + 1, capacity));
+        });
+        EXPECT_EQ(b.len, c.len);
+        EXPECT_EQ(b.length(), c.len);
+        EXPECT_EQ(std::string(b.c_str()), c.written.substr(0, size_t(c.len)));
+        b.append('!');
+        EXPECT_EQ(b.length(), c.len < 7999 ? c.len + 1 : 7999) << "appends continue at the end";
+    }
+}
+
+TEST(Buffer, AppendOfCountedText) {
+    struct Case {
+        int held;
+        const char* text;
+        int n;
+        int len;
+    };
+    const Case cases[] = {
+        {0, "abcdef", 3, 3},
+        {2, "abcdef", 10, 8},   // stops at the text's end
+        {0, "ab\0cd", 5, 2},    // and at a NUL
+        {7990, "abcdefghijklmn", 14, 7999},
+        {7999, "x", 1, 7999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.held << " + " << c.text);
+        Buffer b;
+        b.append(std::string(size_t(c.held), 'h').c_str());
+        b.append(c.text, c.n);
+        EXPECT_EQ(b.len, c.len);
+        EXPECT_EQ(strlen(b.c_str()), size_t(c.len));
+    }
+    Buffer full;
+    full.append(std::string(9000, 'f').c_str());
+    full.append("more", 4);
+    EXPECT_EQ(full.length(), 7999);
+}
+
+// ---- narrowing ----
+
+TEST(Narrowing, SaturateAndCountStopAtTheIntRange) {
+    const std::pair<long long, int> saturated[] = {
+        {0, 0}, {-5, -5}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN},
+        {(long long)INT_MAX + 1, INT_MAX}, {(long long)INT_MIN - 1, INT_MIN},
+        {LLONG_MAX, INT_MAX}, {LLONG_MIN, INT_MIN},
+    };
+    for (const auto& c : saturated)
+        EXPECT_EQ(saturate_to_int(c.first), c.second) << c.first;
+    const std::pair<uint64_t, int> counts[] = {
+        {0, 0}, {7, 7}, {uint64_t(INT_MAX), INT_MAX}, {uint64_t(INT_MAX) + 1, INT_MAX},
+        {UINT64_MAX, INT_MAX},
+    };
+    for (const auto& c : counts)
+        EXPECT_EQ(count_to_int(c.first), c.second) << c.first;
+}
+
+// ---- ISO-8859-1 ----
+
+TEST(Latin1, BytesAndStringsRoundTrip) {
+    // Every byte is one character and comes back unchanged.
+    std::string all;
+    for (int b = 1; b < 256; b++)
+        all.push_back(char(b));
+    wxString text = from_latin1(all.c_str());
+    ASSERT_EQ(text.length(), 255u);
+    for (int b = 1; b < 256; b++)
+        EXPECT_EQ(int(text[size_t(b - 1)].GetValue()), b);
+    char out[300];
+    EXPECT_EQ(to_latin1(text, out, sizeof out), 255);
+    EXPECT_EQ(std::string(out), all);
+    EXPECT_EQ(from_latin1("Caf\xe9"), wxString::FromUTF8("Caf\xC3\xA9"));
+    EXPECT_EQ(from_latin1("ab\0cd", 5).length(), 5u) << "a given length holds NULs";
+    EXPECT_TRUE(from_latin1(nullptr).empty());
+}
+
+TEST(Latin1, CharactersOutsideTheSetBecomeQuestionMarks) {
+    struct Case {
+        const char* utf8;
+        int size;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"Caf\xC3\xA9", 100, "Caf\xE9"},
+        {"\xE2\x82\xAC 5", 100, "? 5"},                  // the euro sign
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 100, "??"},        // one '?' per character
+        {"\xF0\x9F\x98\x80!", 100, "?!"},                // beyond the 16-bit plane
+        {"\xC3\xBF\xC4\x80", 100, "\xFF?"},              // 255 stays, 256 does not
+        {"abcdef", 4, "abc"},                              // cut to size - 1
+        {"abc", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        char out[100];
+        memset(out, 'x', sizeof out);
+        int n = to_latin1(wxString::FromUTF8(c.utf8), out, c.size);
+        EXPECT_EQ(std::string(out), c.bytes);
+        EXPECT_EQ(n, int(strlen(c.bytes)));
+        Buffer b;
+        b.append("> ");
+        append_latin1(b, wxString::FromUTF8(c.utf8));
+        if (c.size == 100) {
+            EXPECT_EQ(std::string(b.c_str()), std::string("> ") + c.bytes);
+        }
+    }
+    Buffer full;
+    append_latin1(full, wxString(wxUniChar(0xE9), 9000));
+    EXPECT_EQ(full.length(), 7999);
+    EXPECT_EQ(full.c_str()[7998], '\xE9');
+}
+
 // ---- words ----
 
 TEST(StringHelpers, IsAbbrev) {
@@ -173,6 +307,19 @@ TEST(StringHelpers, Wordcmp) {
                                           << (c.b ? c.b : "(null)"));
         EXPECT_EQ(wordcmp(c.a, c.b), c.expected);
     }
+}
+
+TEST(StringHelpers, WordcmpOf400CharacterWordsIsEqual) {
+    // The comparison covers 400 characters: words of exactly that length
+    // still match, one more does not.
+    const std::string word400(400, 'w');
+    const std::string other400 = std::string(399, 'w') + "x";
+    const std::string word401(401, 'w');
+    EXPECT_EQ(wordcmp(word400.c_str(), word400.c_str()), 1);
+    EXPECT_EQ(wordcmp(word400.c_str(), (std::string(400, 'W') + " rest").c_str()), 1);
+    EXPECT_EQ(wordcmp(word400.c_str(), other400.c_str()), 0);
+    EXPECT_EQ(wordcmp(word400.c_str(), word401.c_str()), 0);
+    EXPECT_EQ(wordcmp(word401.c_str(), word400.c_str()), 0);
 }
 
 TEST(StringHelpers, NextArg) {

@@ -1,5 +1,10 @@
-// One large heap block carved into a free list of equal-sized objects, for
-// records that are created by the thousand (the scrollback's chunks).
+// One large heap block carved into a free list of equal-sized objects.
+// Meant for the class-wide pools of small records that are created one at
+// a time by the thousand and kept until exit, such as the automap's map
+// records or the channel window's records: their operator new pops the
+// pool's list and refills it with one bulk_allocate call when it is empty,
+// instead of one malloc per object. No client code uses it yet (the
+// scrollback keeps its text in one growing arena instead).
 #ifndef TOVIC_ALLOC_H
 #define TOVIC_ALLOC_H
 

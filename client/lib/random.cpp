@@ -1,8 +1,12 @@
 #include "random.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
 
 NRandom system_random_generator;
 
@@ -89,4 +93,61 @@ void xrand_initialize() {
 
 void xrand_test_reset() {
     system_random_generator.init(NRandom::DEFAULT_SEED);
+}
+
+namespace {
+
+// Reads all n bytes from fd; 0 when it ends or fails first.
+int read_fully(int fd, unsigned char* out, int n) {
+    int got = 0;
+    while (got < n) {
+        ssize_t r = read(fd, out + got, size_t(n - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return 0;
+        got += int(r);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int system_random_bytes(unsigned char* out, int n) {
+    if (!out || n <= 0)
+        return n == 0;
+    int got = 0;
+    while (got < n) {
+        ssize_t r = getrandom(out + got, size_t(n - got), 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += int(r);
+    }
+    if (got == n)
+        return 1;
+    // Kernels without getrandom still have the device.
+    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int ok = read_fully(fd, out, n);
+    close(fd);
+    return ok;
+}
+
+void fallback_random_bytes(unsigned char* out, int n) {
+    static int calls = 0;
+    timespec now = {0, 0};
+    clock_gettime(CLOCK_REALTIME, &now);
+    NRandom g;
+    g.seed(int(now.tv_sec), int(now.tv_nsec), int(getpid()), ++calls, xrand(),
+           int(reinterpret_cast<uintptr_t>(&now)));
+    for (int i = 0; i < n; i++)
+        out[i] = static_cast<unsigned char>(g.iterate() >> 24);
+}
+
+void unpredictable_bytes(unsigned char* out, int n) {
+    if (!system_random_bytes(out, n))
+        fallback_random_bytes(out, n);
 }

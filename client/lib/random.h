@@ -81,4 +81,14 @@ void xrand_initialize();
 // Back to the state the client starts with, for reproducible tests.
 void xrand_test_reset();
 
+// n bytes from the operating system's random source (getrandom, else
+// /dev/urandom); 0 when neither gives them all.
+int system_random_bytes(unsigned char* out, int n);
+// n bytes from a generator stirred with what tells two calls, two runs and
+// two processes apart (the time in nanoseconds, the process id, a call
+// count): the stand-in when the system has no random source.
+void fallback_random_bytes(unsigned char* out, int n);
+// The system's random bytes, or the stand-in's when it has none.
+void unpredictable_bytes(unsigned char* out, int n);
+
 #endif

@@ -104,6 +104,38 @@ def check_world(h, path, work):
         server.stop()
 
 
+def shown(data):
+    """What the client would display of an answer: without colour
+    sequences, telnet commands and tags."""
+    data = re.sub(rb"\x1b\[[0-9]+m", b"", data)
+    data = re.sub(rb"\xff[\xfb-\xfe].|\xff.", b"", data)
+    return re.sub(rb";s([^;]*);[^;]*;e\1;|;t[^;]*;", b"", data)
+
+
+def check_answers_start_on_new_lines(h, path, work):
+    """The client's echo of a command ends with a line of dashes and no
+    newline; like a game server's, every answer starts on a line of its own
+    instead of running on after the dashes."""
+    server = Server(path, work)
+    try:
+        s = server.connect()
+        s.sendall(GREETING)
+        receive_until(s, b"known? ")
+        s.sendall(b"alda\n")
+        receive_until(s, b"Password: ")
+        s.sendall(b"secret1\n")
+        receive_until(s, b"mv>\x1b[0m ")
+        for command in (b"scan", b"say hello there", b"say", b"help", b"xyzzy", b"sf05",
+                        b"west", b"look", b"flood 3", b"colorflash", b"quit"):
+            s.sendall(command + b"\n")
+            marker = b"\0" if command == b"quit" else b"mv>\x1b[0m "
+            answer = shown(receive_until(s, marker))
+            h.check(answer.startswith(b"\n"),
+                    "the answer to %r does not start on a new line: %r" % (command, answer[:40]))
+    finally:
+        server.stop()
+
+
 def scenario_status(h, path, work, steps, client, time_limit=10):
     name = os.path.join(work, "scenario.json")
     with open(name, "w") as f:
@@ -164,6 +196,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tovic-practice-") as work:
         try:
             check_world(Checks(), path, work)
+            check_answers_start_on_new_lines(Checks(), path, work)
             check_scenarios(Checks(), path, work)
         except (harness.TestFailure, OSError, subprocess.SubprocessError) as e:
             failures.append(str(e))

@@ -1,5 +1,5 @@
-"""Points a client's system configuration file at a server, keeping every
-other setting in it."""
+"""Points a client's system configuration file at a server, and sets a
+character's preferences, keeping every other setting in both files."""
 
 import os
 import re
@@ -44,4 +44,44 @@ def point_home_at(home, host, port):
             old = f.read()
     with open(path, "w", encoding="latin-1") as f:
         f.write(set_server(old, host, port))
+    return path
+
+
+def set_element(text, container, name, value):
+    """The text with the one-line element <name>value</name> replaced, or
+    added as the container's first child."""
+    element = "<%s>%s</%s>" % (name, value, name)
+    pattern = re.compile(r"<%s>[^<]*</%s>" % (name, name))
+    if pattern.search(text):
+        return pattern.sub(lambda _: element, text, count=1)
+    return text.replace("<%s>" % container, "<%s>\n    %s" % (container, element), 1)
+
+
+def set_preferences(home, name, preferences):
+    """Writes the given preferences (element name -> number) into the
+    character file HOME/.config/morvane/NAME.cfg, keeping its other settings,
+    and makes NAME the character the client starts with. Returns the
+    character file's path."""
+    directory = os.path.join(home, CONFIG_DIR)
+    os.makedirs(directory, exist_ok=True)
+    path = os.path.join(directory, name + ".cfg")
+    text = ""
+    if os.path.exists(path):
+        with open(path, encoding="latin-1") as f:
+            text = f.read()
+    if "<single_config>" not in text:
+        text = "<single_config>\n    <name>%s</name>\n</single_config>\n" % name
+    for key, value in preferences.items():
+        text = set_element(text, "single_config", key, int(value))
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(text)
+    system = os.path.join(directory, SYSTEM_CONFIG)
+    old = ""
+    if os.path.exists(system):
+        with open(system, encoding="latin-1") as f:
+            old = f.read()
+    if "<system_config_list>" not in old:
+        old = TEMPLATE % ("127.0.0.1", 23)
+    with open(system, "w", encoding="latin-1") as f:
+        f.write(set_element(old, "system_config_list", "curr_config", name))
     return path

@@ -10,7 +10,8 @@ from .registry import registry
 from .wire import paint
 
 GREETING_WAIT = 10.0
-NAME_RULE = re.compile(r"[A-Za-z]{2,20}")
+# Letters of ISO-8859-1, the wire's character set: accented names too.
+NAME_RULE = re.compile("[A-Za-z\u00c0-\u00d6\u00d8-\u00f6\u00f8-\u00ff]{2,20}")
 
 
 class Session:
@@ -101,7 +102,7 @@ class Session:
         self.name = name
         self.logged_in = 1
         log("connection %d: %s logged in" % (self.conn.number, name))
-        uuid = hashlib.md5(name.encode("ascii")).hexdigest()
+        uuid = hashlib.md5(name.encode("latin-1")).hexdigest()
         self.send(wire.tag("login", name) + wire.tag("uuid", uuid))
         self.write("\nWelcome, ", "bold", "white", name, "reset", ". Type ",
                    "bold", "yellow", "help", "reset", " for the commands.\n")
@@ -118,7 +119,7 @@ class Session:
                 self.prompt()
                 continue
             if not registry.dispatch(self, line):
-                self.write("Huh?\n")
+                self.write("\nHuh?\n")
                 self.prompt()
 
     # --- shared by features ---

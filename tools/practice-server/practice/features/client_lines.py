@@ -19,5 +19,5 @@ def settings_report(session, args):
 # f01..f12 with an optional prefix: s (Shift) or c (Control/Meta).
 @registry.pattern(r"[sc]?f(0[1-9]|1[0-2])")
 def function_key(session, word, args):
-    session.write("You pressed the function key ", "bold", "yellow", word, "reset", ".\n")
+    session.write("\nYou pressed the function key ", "bold", "yellow", word, "reset", ".\n")
     session.prompt()

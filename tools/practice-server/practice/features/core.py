@@ -12,7 +12,7 @@ def look(session, args):
 def walk(session, direction):
     target = session.room.exits.get(direction)
     if not target:
-        session.write("Alas, you cannot go that way.\n")
+        session.write("\nAlas, you cannot go that way.\n")
         session.prompt()
         return
     session.room = world.ROOMS[target]
@@ -30,26 +30,27 @@ for word, direction in world.DIRECTIONS.items():
 @registry.command("scan")
 def scan(session, args):
     for direction, key in session.room.exits.items():
-        session.write("%-10s - " % direction, "cyan", world.ROOMS[key].title, "reset", "\n")
+        session.write("\n%-10s - " % direction, "cyan", world.ROOMS[key].title, "reset")
+    session.write("\n")
     session.prompt()
 
 
 @registry.command("say")
 def say(session, args):
     if not args:
-        session.write("Say what?\n")
+        session.write("\nSay what?\n")
     else:
-        session.write("You say '", "bold", "white", args, "reset", "'\n")
+        session.write("\nYou say '", "bold", "white", args, "reset", "'\n")
     session.prompt()
 
 
 @registry.command("quit")
 def quit_game(session, args):
-    session.quit("Goodbye, %s. Come back soon!\n" % session.name)
+    session.quit("\nGoodbye, %s. Come back soon!\n" % session.name)
 
 
 @registry.command("help")
 def help_list(session, args):
-    session.write("bold", "white", "Commands:", "reset", " ",
+    session.write("\n", "bold", "white", "Commands:", "reset", " ",
                   " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
     session.prompt()

@@ -28,7 +28,7 @@ def flood(session, args):
     count = FLOOD_DEFAULT
     if args.split() and args.split()[0].isdigit():
         count = min(int(args.split()[0]), FLOOD_MAX)
-    batch = []
+    batch = [b"\n"]  # the flood starts on a line of its own
     for i in range(count):
         batch.append(flood_line(i))
         if len(batch) == 500:
