@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/region.h>
 
 #include "main.h"
 
@@ -82,6 +83,21 @@ void voro_embedded_window::repaint() {
     if (changed.IsEmpty())
         return;
     wxClientDC dc(this);
+    // A drawing context of the window covers its child windows (panels
+    // docked in it) too: leave them out of the copy.
+    wxRegion area(changed);
+    bool covered = false;
+    for (wxWindow* child : GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel() && child->GetRect().Intersects(changed)) {
+            area.Subtract(child->GetRect());
+            covered = true;
+        }
+    }
+    if (covered) {
+        if (area.IsEmpty())
+            return;
+        dc.SetDeviceClippingRegion(area);
+    }
     canvas->blit(dc, 0, 0, changed.x, changed.y, changed.width, changed.height);
 }
 

@@ -3,6 +3,7 @@
 // random session; floods paint the final text; a re-wrap in slices keeps the
 // view and the scroll bar consistent and ends equal to a full re-wrap.
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/wx.h>
 
 #include <random>
@@ -289,6 +290,48 @@ TEST_F(OutputScale, FloodEndsWithTheLastTextOnScreen) {
     for (int y = 0; y < reference.GetHeight(); y++)
         ASSERT_EQ(memcmp(reference.row(y), t.canvas->row(y), size_t(reference.GetWidth()) * 4), 0);
     EXPECT_EQ(display->scrollbar.GetRange(), t.last_line);
+}
+
+// A panel docked in the text area (the automap, the group display) stays
+// on top when the text control copies changed rows straight to the window.
+class green_panel : public voro_embedded_window {
+public:
+    explicit green_panel(wxWindow* parent)
+        : voro_embedded_window(parent, wxID_ANY, "docked", wxPoint(20, 20), wxSize(60, 40), 0) {}
+    void resize(int) override {}
+    void repaint_dc(voro_bitmap& canvas) override {
+        canvas.Clear(voro_GREEN);
+        painted++;
+    }
+    int painted = 0;
+};
+
+TEST_F(OutputScale, DockedPanelStaysOnTopOfCopiedText) {
+    voro_textctrl& t = display->textctrl;
+    green_panel* docked = new green_panel(&t);
+    for (int i = 0; i < 500 && !docked->painted; i++) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    ASSERT_TRUE(docked->painted) << "the docked panel was never exposed";
+    std::string s;
+    for (int i = 0; i < 60; i++)
+        s += std::string(100, 'M') + "\n";
+    feed(s);
+    t.repaint();
+    wxBitmap shot(60, 40, 24);
+    {
+        wxMemoryDC mem(shot);
+        wxClientDC dc(docked);
+        mem.Blit(0, 0, 60, 40, &dc, 0, 0);
+    }
+    wxImage img = shot.ConvertToImage();
+    for (int y : {1, 20, 38}) {
+        for (int x : {1, 30, 58}) {
+            EXPECT_EQ(img.GetRed(x, y), 0) << x << ", " << y;
+            EXPECT_EQ(img.GetGreen(x, y), 255) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(OutputScale, ResizeRewrapsTheViewFirstAndEndsEqualToAFullRewrap) {
