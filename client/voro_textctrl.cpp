@@ -1130,9 +1130,9 @@ void voro_textctrl::recalc_line_sizes() {
     last_width = control_width();
     store->set_layout(last_width, wrap_enabled);
     store->begin_relayout();
+    // The view keeps its row while the rest is re-wrapped.
     view_line = (frozen || top_anchored) ? 0 : store->last_line();
-    start_relayout(0);
-    view_line = (frozen || top_anchored) ? 0 : last_line;
+    start_relayout();
 }
 
 int voro_textctrl::control_width() { return GetClientSize().x; }
@@ -1219,8 +1219,7 @@ void voro_textctrl::rerender_replay() {
     store->set_layout(last_width, wrap_enabled);
     store->begin_relayout();
     view_line = (frozen || top_anchored) ? 0 : store->last_line();
-    start_relayout(0);
-    view_line = (frozen || top_anchored) ? 0 : last_line;
+    start_relayout();
     sync_state();
 }
 
@@ -1229,7 +1228,7 @@ void voro_textctrl::rerender_replay() {
 
 // Does the first part of a re-wrap now (all of it for a small text) and
 // leaves the rest to the animation ticks.
-void voro_textctrl::start_relayout(int) {
+void voro_textctrl::start_relayout() {
     relayout_slice(RELAYOUT_AT_ONCE_BYTES);
     if (store->relayout_pending())
         start_animation();

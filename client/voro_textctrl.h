@@ -448,7 +448,7 @@ private:
 
     // Layout work: the first part now, the rest on later ticks, keeping the
     // view and the selection on the same text while rows move.
-    void start_relayout(int near_view);
+    void start_relayout();
     void relayout_slice(size_t max_bytes);
     void notify_layout_changed();
 
