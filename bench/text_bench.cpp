@@ -1,16 +1,20 @@
 // The main output at scale: ingest speed through the real stream decoder,
-// memory per byte of scrollback, paint time with a short and a very long
-// scrollback, and re-wrapping a million lines.
+// memory per byte of scrollback (a light and a colour-heavy mix) and of an
+// empty display, paint time with a short and a very long scrollback and
+// with the copy to the window, re-wrapping a million lines, and the longest
+// event-loop turn of a resize and a rerender at ten million lines.
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "main.h"
@@ -25,6 +29,7 @@ const int DISPLAY_WIDTH = 1000;  // the painted main display
 const int DISPLAY_HEIGHT = 700;
 const int MILLION = 1000000;
 const int CHUNK_LINES = 10000;
+const int HEAVY_LINES = 200000;
 
 // The decoder's receiver as in the main window: text to the display.
 class output_sink : public voro_stream_sink {
@@ -56,6 +61,12 @@ double thread_ms() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+double wall_ms() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 double median(std::vector<double> v) {
     if (v.empty())
         return 0;
@@ -63,15 +74,31 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-long resident_bytes() {
-    long pages_total = 0, pages_resident = 0;
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f)
-        return 0;
-    if (fscanf(f, "%ld %ld", &pages_total, &pages_resident) != 2)
-        pages_resident = 0;
-    fclose(f);
-    return pages_resident * sysconf(_SC_PAGESIZE);
+// Bytes the process holds from malloc (heap and mapped blocks).
+double heap_bytes() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+// 80-column lines with nine colour changes each.
+std::string colour_heavy_stream(int lines) {
+    static const char* const colours[] = {"\x1b[0m", "\x1b[1m\x1b[31m", "\x1b[32m",
+                                          "\x1b[1m\x1b[33m", "\x1b[36m", "\x1b[2m\x1b[37m"};
+    static const char* const words[] = {"the", "guard", "looks", "at", "you", "and",
+                                        "nods", "cold", "wind", "blows"};
+    std::string out;
+    unsigned seed = 3;
+    for (int i = 0; i < lines; i++) {
+        for (int k = 0; k < 10; k++) {
+            if (k)
+                out += colours[k % 6];
+            seed = seed * 1103515245u + 12345u;
+            out += words[(seed >> 16) % 10];
+            out += ' ';
+        }
+        out += "\x1b[0m\n";
+    }
+    return out;
 }
 
 // A shown frame with one main output of the given display size, and a
@@ -99,25 +126,28 @@ struct output_setup {
     int display_width_for(int text) { return text + 4 + output->get_scrollbar_width(); }
 };
 
-// The display with a million lines, built once and shared by the figures
-// that need it; its memory growth is measured while it is built.
-struct million_lines {
+// A display fed `count` chunks of the sample stream, built once and shared
+// by the figures that need it; its heap growth is measured while it is
+// built. Never destroyed: its windows must not outlive the toolkit.
+struct big_output {
     std::unique_ptr<output_setup> setup;
     double bytes_per_text_byte = 0;
 
-    million_lines() {
+    explicit big_output(int lines) {
         std::string chunk = make_server_stream(CHUNK_LINES);
         setup.reset(new output_setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, true));
-        long before = resident_bytes();
-        for (int i = 0; i < MILLION / CHUNK_LINES; i++)
+        double before = heap_bytes();
+        for (int i = 0; i < lines / CHUNK_LINES; i++)
             feed(setup->decoder, *setup->sink, chunk);
-        long grown = resident_bytes() - before;
         double text = double(setup->output->textctrl.storage().text_size());
-        bytes_per_text_byte = text > 0 ? double(grown) / text : 0;
+        bytes_per_text_byte = text > 0 ? (heap_bytes() - before) / text : 0;
     }
-    // Never destroyed: its windows must not outlive the toolkit's cleanup.
-    static million_lines& get() {
-        static million_lines* instance = new million_lines;
+    static big_output& million() {
+        static big_output* instance = new big_output(MILLION);
+        return *instance;
+    }
+    static big_output& ten_million() {
+        static big_output* instance = new big_output(10 * MILLION);
         return *instance;
     }
 };
@@ -143,11 +173,40 @@ BENCHMARK(BM_ingest)->Unit(benchmark::kMillisecond);
 
 void BM_scrollback_memory(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(million_lines::get().bytes_per_text_byte);
-    million_lines& m = million_lines::get();
-    state.counters["scrollback_bytes_per_text_byte"] = m.bytes_per_text_byte;
+        benchmark::DoNotOptimize(big_output::million().bytes_per_text_byte);
+    state.counters["scrollback_bytes_per_text_byte"] = big_output::million().bytes_per_text_byte;
 }
 BENCHMARK(BM_scrollback_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_scrollback_memory_colour_heavy(benchmark::State& state) {
+    double per_byte = 0;
+    for (auto _ : state) {
+        std::string stream = colour_heavy_stream(HEAVY_LINES);
+        output_setup setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, false);
+        double before = heap_bytes();
+        feed(setup.decoder, *setup.sink, stream);
+        double text = double(setup.output->textctrl.storage().text_size());
+        per_byte = text > 0 ? (heap_bytes() - before) / text : 0;
+    }
+    state.counters["scrollback_bytes_per_text_byte_colour_heavy"] = per_byte;
+}
+BENCHMARK(BM_scrollback_memory_colour_heavy)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a display costs before its first line (at the size it is created
+// with, as a popup window or channel tab starts): the mean of a few.
+void BM_empty_display(benchmark::State& state) {
+    const int count = 20;
+    double kb = 0;
+    for (auto _ : state) {
+        output_setup setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, true);
+        double before = heap_bytes();
+        for (int i = 0; i < count; i++)
+            new voro_ansi_display(setup.frame, wxID_ANY, "empty");
+        kb = (heap_bytes() - before) / count / 1024;
+    }
+    state.counters["empty_display_kB"] = kb;
+}
+BENCHMARK(BM_empty_display)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One full repaint of the display (its frame) and of its text control; the
 // median over the iterations, each the mean of a few repaints.
@@ -164,9 +223,7 @@ double paint_ms(voro_main_window* output, benchmark::State& state) {
         seen.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
-    // The fastest round: what a paint costs when nothing else takes the
-    // core away (the median swings with the machine's load).
-    return *std::min_element(seen.begin(), seen.end());
+    return median(seen);
 }
 
 void BM_paint_1k_lines(benchmark::State& state) {
@@ -178,15 +235,41 @@ void BM_paint_1k_lines(benchmark::State& state) {
 BENCHMARK(BM_paint_1k_lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_paint_1m_lines(benchmark::State& state) {
-    voro_main_window* output = million_lines::get().setup->output;
+    voro_main_window* output = big_output::million().setup->output;
     state.counters["paint_ms_1m_lines"] = paint_ms(output, state);
 }
 BENCHMARK(BM_paint_1m_lines)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
-// Re-wrapping after a width change: the control's width is changed without
-// its own resize (which would re-wrap at once), then the re-wrap is timed.
+// A screen of rows that all changed (the view jumps between two pages far
+// apart), painted and copied to the window as a tick does it, then a round
+// trip to the X server so that the copy is done: wall time, median.
+void BM_paint_to_window(benchmark::State& state) {
+    std::string stream = make_server_stream(1000);
+    output_setup setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, true);
+    feed(setup.decoder, *setup.sink, stream);
+    voro_textctrl& text = setup.output->textctrl;
+    for (int i = 0; i < 200 && !text.IsShownOnScreen(); i++)
+        wxYield();
+    text.repaint();
+    std::vector<double> seen;
+    int page = 0;
+    for (auto _ : state) {
+        text.ShowPosition(page++ & 1 ? text.last_line : text.last_line / 2);
+        double start = wall_ms();
+        text.repaint();
+        wxGetMousePosition();
+        double ms = wall_ms() - start;
+        seen.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["paint_to_window_ms"] = median(seen);
+}
+BENCHMARK(BM_paint_to_window)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Re-wrapping all of a million lines after a width change (at once here;
+// the control itself spreads it over ticks).
 void BM_rewrap_1m_lines(benchmark::State& state) {
-    voro_main_window* output = million_lines::get().setup->output;
+    voro_main_window* output = big_output::million().setup->output;
     voro_textctrl& text = output->textctrl;
     const wxSize original = text.GetSize();
     const int widths[2] = {original.x * 3 / 5, original.x};
@@ -196,16 +279,65 @@ void BM_rewrap_1m_lines(benchmark::State& state) {
         text.wxWindow::SetSize(2, 2, widths[round++ & 1], original.y);
         double start = thread_ms();
         text.recalc_line_sizes();
+        text.finish_layout();
         double ms = thread_ms() - start;
         seen.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
     text.wxWindow::SetSize(2, 2, original.x, original.y);
     text.recalc_line_sizes();
+    text.finish_layout();
     state.counters["rewrap_ms_1m_lines"] = median(seen);
-    if (text.last_line < 1000000)
+    if (text.last_line < MILLION)
         state.SkipWithError("re-wrapping lost rows");
 }
 BENCHMARK(BM_rewrap_1m_lines)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The longest event-loop turn (CPU time of this thread) from a change until
+// the rows have caught up: the change itself, then one animation tick per
+// turn as the main window's timer drives them.
+double longest_turn(voro_textctrl& text, const std::function<void()>& change) {
+    double start = thread_ms();
+    change();
+    double longest = thread_ms() - start;
+    for (int ticks = 0; text.layout_pending() && ticks < 100000; ticks++) {
+        start = thread_ms();
+        voro_embedded_window::animation_update(20);
+        longest = std::max(longest, thread_ms() - start);
+    }
+    return longest;
+}
+
+void BM_resize_10m_lines(benchmark::State& state) {
+    voro_main_window* output = big_output::ten_million().setup->output;
+    voro_textctrl& text = output->textctrl;
+    double longest = 0;
+    int round = 0;
+    for (auto _ : state) {
+        int width = round++ & 1 ? DISPLAY_WIDTH : DISPLAY_WIDTH * 3 / 5;
+        longest = std::max(longest, longest_turn(text, [&]() {
+                               output->SetSize(0, 0, width, DISPLAY_HEIGHT);
+                           }));
+    }
+    output->SetSize(0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
+    text.finish_layout();
+    state.counters["resize_max_turn_ms_10m_lines"] = longest;
+    if (text.last_line < 10 * MILLION)
+        state.SkipWithError("re-wrapping lost rows");
+}
+BENCHMARK(BM_resize_10m_lines)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same for a rerender (the wrap switch), both ways.
+void BM_rerender_10m_lines(benchmark::State& state) {
+    voro_main_window* output = big_output::ten_million().setup->output;
+    voro_textctrl& text = output->textctrl;
+    double longest = 0;
+    for (auto _ : state) {
+        for (int on = 0; on < 2; on++)
+            longest = std::max(longest, longest_turn(text, [&]() { output->set_line_wrap_enable(on); }));
+    }
+    state.counters["rerender_max_turn_ms_10m_lines"] = longest;
+}
+BENCHMARK(BM_rerender_10m_lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

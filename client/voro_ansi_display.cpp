@@ -1,6 +1,10 @@
 #include "voro_ansi_display.h"
 
+#include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <wx/wx.h>
 
@@ -64,6 +68,33 @@ int palette_base(int code) {
     }
 }
 
+// Length of the run of bytes 32..126 at p, at most n: sixteen at a time
+// where the processor allows.
+int printable_run(const unsigned char* p, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // Signed: bytes from 0x80 on count as below the space too.
+        __m128i outside = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        int mask = _mm_movemask_epi8(outside);
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    while (i < n && unsigned(p[i]) - 32u < 95u)
+        i++;
+    return i;
+}
+
+// Hexadecimal accumulation of a parameter: the digits "31" give 0x31.
+inline int csi_digit(int value, unsigned char digit) {
+    return value < voro_ansi_display::CSI_VALUE_MAX / 16 ? value * 16 + (digit - '0')
+                                                         : voro_ansi_display::CSI_VALUE_MAX;
+}
+
 int shade_offset(int attributes) {
     if (attributes == voro_ansi_display::ATTR_BOLD)
         return 2;
@@ -80,12 +111,8 @@ int shade_offset(int attributes) {
 voro_ansi_scrollbar::voro_ansi_scrollbar(wxWindow* parent, int id)
     : wxScrollBar(parent, id, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL,
                   wxDefaultValidator, "scrollBar") {
-    Bind(wxEVT_SET_FOCUS, &voro_ansi_scrollbar::OnFocusGot, this);
-}
-
-void voro_ansi_scrollbar::OnFocusGot(wxFocusEvent& event) {
-    if (!transfer_focus_main(this))
-        event.Skip();
+    Bind(wxEVT_SET_FOCUS,
+         [this](wxFocusEvent& event) { voro_embedded_window::hand_focus_back(this, event); });
 }
 
 // ---------------------------------------------------------------------------
@@ -115,12 +142,13 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
       pending_attributes(0),
       pending_code(0),
       pending_rgb(0),
-      segment_start(0) {
+      segment_open(0),
+      blank_since_reset(0) {
     textctrl.display = this;
     int width = scrollbar.GetBestSize().x;
     scrollbar_width = width > 0 ? width : 1;
     Bind(wxEVT_MOUSEWHEEL, &voro_ansi_display::mouseWheelEvent, this);
-    Bind(wxEVT_SET_FOCUS, &voro_ansi_display::OnFocusGot, this);
+    Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
     const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
         wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
         wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
@@ -132,18 +160,13 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
 
 voro_ansi_display::~voro_ansi_display() {}
 
-void voro_ansi_display::OnFocusGot(wxFocusEvent& event) {
-    if (!transfer_focus_main(this))
-        event.Skip();
-}
-
 // ---------------------------------------------------------------------------
 // Server text and the ANSI parser
 
 void voro_ansi_display::flush_piece(char* piece, int* count) {
     if (*count == 0)
         return;
-    write_text(piece, size_t(*count), 1);
+    write_text(piece, size_t(*count), 0);
     *count = 0;
 }
 
@@ -151,22 +174,29 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     if (!data || length <= 0)
         return;
     changed = 1;
-    // One lock for the whole piece instead of one per written run.
-    wxMutexLocker hold(textctrl.mutex);
+    // One hold of the text control's mutex for the whole piece instead of
+    // one per written run.
+    voro_text_lock hold(textctrl);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     char piece[PIECE_MAX];
     int count = 0;
     int i = 0;
     while (i < length) {
         if (parse_state != STATE_TEXT) {
+            // The digits of a parameter, then the byte that ends it.
+            if (in_csi) {
+                int value = csi_value;
+                while (i < length && unsigned(bytes[i]) - '0' < 10u)
+                    value = csi_digit(value, bytes[i++]);
+                csi_value = value;
+                if (i == length)
+                    break;
+            }
             escape_state_byte(bytes[i++]);
             continue;
         }
-        // The common case: a run of bytes that are shown as they are.
-        int room = PIECE_MAX - count;
-        int n = 0;
-        while (n < room && i + n < length && bytes[i + n] >= 28 && bytes[i + n] <= 126)
-            n++;
+        // The common case: a run of printable bytes, shown as they are.
+        int n = printable_run(bytes + i, std::min(PIECE_MAX - count, length - i));
         if (count == 0 && write_run_in_place(data, length, &i, n))
             continue;
         memcpy(piece + count, data + i, size_t(n));
@@ -186,26 +216,26 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
 int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, int n) {
     int end = *i + n;
     if (n == PIECE_MAX || end == length) {
-        write_text(data + *i, size_t(n), 1);
+        write_text(data + *i, size_t(n), PRINTABLE);
         *i = end;
         return 1;
     }
     if (data[end] == '\n') {
-        write_text(data + *i, size_t(n) + 1, 1);
+        write_text(data + *i, size_t(n) + 1, PRINTABLE);
         *i = end + 1;
         process_ansi_color();
         return 1;
     }
     if (data[end] == ESC) {
         if (n)
-            write_text(data + *i, size_t(n), 1);
+            write_text(data + *i, size_t(n), PRINTABLE);
         *i = end;
         return n > 0;
     }
     return 0;
 }
 
-// A byte in the text state other than 28..126.
+// A byte in the text state other than 32..126.
 void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count) {
     if (c == ESC) {
         flush_piece(piece, count);
@@ -216,8 +246,8 @@ void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count
         piece[(*count)++] = '\n';
         flush_piece(piece, count);
         process_ansi_color();
-    } else if (c == '\t' || c >= 128) {
-        piece[(*count)++] = c == '\t' ? '\t' : '.';
+    } else if (c == '\t' || c >= 128 || (c >= 28 && c < 32)) {
+        piece[(*count)++] = c >= 128 ? '.' : char(c);
         if (*count == PIECE_MAX)
             flush_piece(piece, count);
     }
@@ -233,8 +263,7 @@ void voro_ansi_display::escape_state_byte(unsigned char c) {
             process_ansi_code(char(c));
         }
     } else if (c >= '0' && c <= '9') {
-        // Hexadecimal accumulation: the digits "31" give 0x31.
-        csi_value = csi_value < CSI_VALUE_MAX / 16 ? csi_value * 16 + (c - '0') : CSI_VALUE_MAX;
+        csi_value = csi_digit(csi_value, c);
     } else {
         parse_state = STATE_TEXT;
         process_ansi_code(csi_value, char(c));
@@ -246,18 +275,19 @@ void voro_ansi_display::write(const char* text) {
         write_text(text, strlen(text), 0);
 }
 
-void voro_ansi_display::write(const char* text, size_t length) { write_text(text, length, 0); }
+void voro_ansi_display::write(const char* text, size_t length) {
+    // Text is a C string: it ends at a NUL.
+    if (text)
+        write_text(text, strnlen(text, length), 0);
+}
 
-void voro_ansi_display::write_text(const char* text, size_t length, int lock_held) {
-    if (!text)
+// The replay list and the shown text are one: saving the string stores it
+// in the text control (out of view while suspended).
+void voro_ansi_display::write_text(const char* text, size_t length, int printable) {
+    if (!text || !length)
         return;
-    rerender_save_string(text, length);
-    if (!suspended) {
-        if (lock_held)
-            textctrl.append_raw_text_held(text, length);
-        else
-            textctrl.append_raw_text(text, length);
-    }
+    blank_since_reset = 0;
+    save_string(text, length, printable);
     if (!trigger_disable) {
         trigger_disable = 1;
         try_trigger_line(text, length);
@@ -266,8 +296,11 @@ void voro_ansi_display::write_text(const char* text, size_t length, int lock_hel
 }
 
 void voro_ansi_display::write_direct(const char* text) {
-    if (text)
-        textctrl.AppendRawText(text);
+    if (!text)
+        return;
+    if (*text)
+        blank_since_reset = 0;
+    textctrl.AppendRawText(text);
 }
 
 void voro_ansi_display::process_ansi_code(int value, char final_byte) {
@@ -295,10 +328,15 @@ void voro_ansi_display::process_ansi_code(char c) {
     if (c != 'c')
         return;
     reset_colors();
-    // Enough newlines to push everything off the screen.
+    // Enough newlines to push everything off the screen; a screen that no
+    // text reached since the last reset is blank already, and a stream of
+    // resets must not fill the scrollback with empty rows.
+    if (blank_since_reset)
+        return;
     int lines = 2 * textctrl.get_visible_line_count() + 1;
     for (int i = 0; i < lines; i++)
         write("\n", 1);
+    blank_since_reset = 1;
 }
 
 void voro_ansi_display::process_ansi_color() {
@@ -353,7 +391,7 @@ void voro_ansi_display::rerender_save_color(int rgb, int code, int attrs) {
     pending_attributes = attrs;
     pending_code = code;
     pending_rgb = rgb;
-    if (render_text.size() == segment_start) {
+    if (!segment_open) {
         segment_attributes = attrs;
         segment_code = code;
         segment_rgb = rgb;
@@ -361,66 +399,79 @@ void voro_ansi_display::rerender_save_color(int rgb, int code, int attrs) {
 }
 
 void voro_ansi_display::rerender_save_string(const char* text, size_t length) {
+    save_string(text, length, 0);
+}
+
+void voro_ansi_display::save_string(const char* text, size_t length, int printable) {
     if (!text || !length)
         return;
     if (pending_attributes != segment_attributes || pending_rgb != segment_rgb)
         rerender_flush();
-    render_text.append(text, length);
+    voro_run_colour colour =
+        voro_run_colour::replay(uint32_t(segment_rgb), segment_attributes, segment_code);
+    int flags = (segment_open ? 0 : voro_textctrl::NEW_NODE) |
+                (suspended ? voro_textctrl::STAGED : 0) | (printable ? voro_textctrl::PRINTABLE : 0);
+    textctrl.append_replayed(text, length, colour, flags);
+    segment_open = 1;
 }
 
 void voro_ansi_display::rerender_flush() {
-    if (render_text.size() == segment_start)
+    if (!segment_open)
         return;
-    render_nodes.push_back(voro_render_list{segment_start, uint32_t(segment_rgb),
-                                            uint8_t(segment_attributes), uint8_t(segment_code)});
-    segment_start = render_text.size();
+    segment_open = 0;
     segment_attributes = pending_attributes;
     segment_code = pending_code;
     segment_rgb = pending_rgb;
 }
 
+// The replay list gathered into nodes, for the accessors below.
+struct voro_ansi_display::node_list : public voro_replay_sink {
+    std::vector<voro_run_colour> colours;
+    std::vector<std::string> texts;
+    void node(const voro_run_colour& c) override {
+        colours.push_back(c);
+        texts.emplace_back();
+    }
+    void text(const char* t, size_t n) override {
+        if (!texts.empty())
+            texts.back().append(t, n);
+    }
+};
+
+size_t voro_ansi_display::render_node_count() const {
+    node_list nodes;
+    textctrl.replay(nodes);
+    return nodes.colours.size() - (segment_open && !nodes.colours.empty() ? 1 : 0);
+}
+
+voro_run_colour voro_ansi_display::render_node(size_t i) const {
+    node_list nodes;
+    textctrl.replay(nodes);
+    return i < nodes.colours.size() ? nodes.colours[i] : voro_run_colour::replay(0, 0, 0);
+}
+
 std::string voro_ansi_display::render_node_text(size_t i) const {
-    std::string out;
-    if (i >= render_nodes.size())
-        return out;
-    uint64_t start = render_nodes[i].start;
-    out.resize(size_t(node_end(i) - start));
-    render_text.copy_out(start, node_end(i) - start, &out[0]);
-    return out;
+    node_list nodes;
+    textctrl.replay(nodes);
+    return i < render_node_count() ? nodes.texts[i] : std::string();
 }
 
 std::string voro_ansi_display::segment_text() const {
-    std::string out(size_t(render_text.size() - segment_start), '\0');
-    render_text.copy_out(segment_start, render_text.size() - segment_start, &out[0]);
-    return out;
+    if (!segment_open)
+        return std::string();
+    node_list nodes;
+    textctrl.replay(nodes);
+    return nodes.texts.empty() ? std::string() : nodes.texts.back();
 }
 
-// Appends one node's text to the text control as one piece: leading
-// newlines after a Clear are skipped across the whole text, and nothing is
-// cut however long the text is.
-void voro_ansi_display::replay_text(uint64_t start, uint64_t length) {
-    uint64_t end = start + length;
-    if (textctrl.at_start) {
-        while (start < end && render_text.at(start) == '\n')
-            start++;
-        textctrl.at_start = 0;
-    }
-    while (start < end) {
-        size_t got;
-        const char* p = render_text.span(start, end - start, &got);
-        textctrl.append_long_text(p, got);
-        start += got;
-    }
-}
-
+// A clear and a replay of every node, which the text control does without
+// copying when it can. The text colour is the one last chosen, not that of
+// the last node: text written next must not take a colour the replay list
+// does not give it.
 void voro_ansi_display::rerender() {
     rerender_flush();
-    textctrl.Clear();
-    for (size_t i = 0; i < render_nodes.size(); i++) {
-        const voro_render_list& node = render_nodes[i];
-        set_color_direct(int(node.rgb), node.attributes);
-        replay_text(node.start, node_end(i) - node.start);
-    }
+    textctrl.rerender_replay();
+    set_color_direct(pending_rgb, pending_attributes);
     scroll_to_bottom();
 }
 
@@ -436,17 +487,20 @@ void voro_ansi_display::resume_updates() {
 
 void voro_ansi_display::clear_scrollback() {
     rerender_flush();
-    render_nodes.release();
-    render_text.clear();
-    segment_start = 0;
-    if (!suspended)
+    if (!suspended) {
         textctrl.Clear();
+        scroll_pos = textctrl.view_line;
+    } else {
+        textctrl.drop_replay();
+    }
     segment_attributes = 0;
     pending_attributes = 0;
     pending_code = 0;
     segment_rgb = 0;
     pending_rgb = 0;
     reset_colors();
+    // The bar shows the cleared text at once, not at the next text.
+    set_scrollbar();
 }
 
 // ---------------------------------------------------------------------------
@@ -471,10 +525,9 @@ void voro_ansi_display::refresh() {
     textctrl.Refresh();
 }
 
-void voro_ansi_display::refresh_text() {
-    textctrl.Refresh();
-    set_scrollbar();
-}
+// The text control paints on the next tick and brings the bar up to date
+// with it.
+void voro_ansi_display::refresh_text() { textctrl.request_paint(); }
 
 // ---------------------------------------------------------------------------
 // Scrolling
@@ -490,8 +543,18 @@ void voro_ansi_display::scroll_to_bottom() {
 void voro_ansi_display::set_scrollbar() {
     int position = 0, range = 0, thumb = 0;
     textctrl.get_scrollbar_data(&position, &range, &thumb);
+    // A bar that shows these values already is left alone (text arriving
+    // while scrolled back, or a second refresh in one tick).
+    if (scrollbar.GetThumbPosition() == position && scrollbar.GetRange() == range &&
+        scrollbar.GetThumbSize() == thumb && scrollbar.GetPageSize() == thumb)
+        return;
     scrollbar.SetScrollbar(position - 1, thumb, range, thumb);
     scrollbar.SetScrollbar(position, thumb, range, thumb);
+}
+
+void voro_ansi_display::layout_changed() {
+    scroll_pos = textctrl.view_line;
+    set_scrollbar();
 }
 
 void voro_ansi_display::disable_scrolling() {
@@ -716,11 +779,12 @@ void voro_ansi_display::generate_debug_fill_data() {
     snprintf(line, sizeof(line), "%d characters written (%d kb).\n", int(characters),
              int(characters / 1000));
     textctrl.AppendRawText(line);
-    printf("size of voro_textctrl_chunk %5d\n", int(sizeof(voro_textctrl_chunk)));
+    // A colour run and a replay node are the same record now.
+    printf("size of voro_textctrl_chunk %5d\n", int(sizeof(voro_text_run)));
     printf("size of voro_textctrl_line  %5d\n", int(sizeof(voro_textctrl_line)));
     printf("size of wxString            %5d\n", int(sizeof(wxString)));
-    printf("size of voro_render_list    %5d\n", int(sizeof(voro_render_list)));
-    printf("entries in render list   %8d\n", int(render_nodes.size()));
+    printf("size of voro_render_list    %5d\n", int(sizeof(voro_text_run)));
+    printf("entries in render list   %8d\n", int(render_node_count()));
 }
 
 // ---------------------------------------------------------------------------
@@ -778,16 +842,47 @@ const char* const html_class_lines[21] = {
 
 }  // namespace
 
+namespace {
+
+// The replay list as the raw text.
+class text_file_sink : public voro_replay_sink {
+public:
+    explicit text_file_sink(FILE* f) : file(f) {}
+    void node(const voro_run_colour&) override {}
+    void text(const char* t, size_t n) override { fwrite(t, 1, n, file); }
+
+private:
+    FILE* file;
+};
+
+// The replay list as spans of HTML.
+class html_file_sink : public voro_replay_sink {
+public:
+    explicit html_file_sink(FILE* f) : file(f) {}
+    ~html_file_sink() override { close_span(); }
+    void node(const voro_run_colour& c) override {
+        close_span();
+        fprintf(file, "<span class=\"%s\">", node_class(c.code, c.attributes));
+        open = true;
+    }
+    void text(const char* t, size_t n) override { write_escaped(file, t, n); }
+    void close_span() {
+        if (open)
+            fputs("</span>", file);
+        open = false;
+    }
+
+private:
+    FILE* file;
+    bool open = false;
+};
+
+}  // namespace
+
 void voro_ansi_display::render_text_to_file(FILE* f) {
     rerender_flush();
-    uint64_t pos = 0;
-    uint64_t end = render_text.size();
-    while (pos < end) {
-        size_t got;
-        const char* p = render_text.span(pos, end - pos, &got);
-        fwrite(p, 1, got, f);
-        pos += got;
-    }
+    text_file_sink sink(f);
+    textctrl.replay(sink);
 }
 
 void voro_ansi_display::render_html_to_file(FILE* f) { render_html_to_file(f, time(nullptr)); }
@@ -805,18 +900,9 @@ void voro_ansi_display::render_html_to_file(FILE* f, time_t now) {
     fputs("</style>\n", f);
     fputs("</head>\n", f);
     fputs("<body><pre><tt>\n", f);
-    for (size_t i = 0; i < render_nodes.size(); i++) {
-        const voro_render_list& node = render_nodes[i];
-        fprintf(f, "<span class=\"%s\">", node_class(node.code, node.attributes));
-        uint64_t pos = node.start;
-        uint64_t end = node_end(i);
-        while (pos < end) {
-            size_t got;
-            const char* p = render_text.span(pos, end - pos, &got);
-            write_escaped(f, p, got);
-            pos += got;
-        }
-        fputs("</span>", f);
+    {
+        html_file_sink sink(f);
+        textctrl.replay(sink);
     }
     fputs("\n</tt></pre></body>\n</html>\n", f);
 }

@@ -31,20 +31,9 @@ void select_ansi_palette(int font_colors);
 // again.
 extern int trigger_disable;
 
-// One run of replayed text in one colour: where its text starts in the
-// display's replay arena (it ends where the next run starts), its colour,
-// attributes and colour code.
-struct voro_render_list {
-    uint64_t start;
-    uint32_t rgb;
-    uint8_t attributes;
-    uint8_t code;
-};
-
 class voro_ansi_scrollbar : public wxScrollBar {
 public:
     voro_ansi_scrollbar(wxWindow* parent, int id);
-    void OnFocusGot(wxFocusEvent& event);
 };
 
 class voro_ansi_display : public voro_embedded_window {
@@ -114,10 +103,12 @@ public:
     void rerender_save_color(int rgb, int code, int attributes);
     void rerender_save_string(const char* text, size_t length);
     void rerender_flush();
-    size_t render_node_count() const { return render_nodes.size(); }
-    const voro_render_list& render_node(size_t i) const { return render_nodes[i]; }
+    // The replay list as nodes (for tests and the debug fill): the nodes
+    // before the open segment, the colour and text of one, and the text
+    // written since the last colour change that is not yet a node.
+    size_t render_node_count() const;
+    voro_run_colour render_node(size_t i) const;
     std::string render_node_text(size_t i) const;
-    // Text written since the last colour change, not yet in the list.
     std::string segment_text() const;
 
     // --- fonts, wrapping, refresh ---
@@ -130,6 +121,9 @@ public:
     // --- scrolling ---
     void scroll_to_bottom();
     void set_scrollbar();
+    // The text control's rows moved (a re-wrap slice): the view and the bar
+    // follow.
+    void layout_changed();
     void disable_scrolling();
     void enable_scrolling();
     void scroll_amount(int delta);
@@ -163,26 +157,24 @@ public:
     int animation_callback(int ms) override;
     void repaint_dc(voro_bitmap& canvas) override;
 
-    void OnFocusGot(wxFocusEvent& event);
-
 private:
+    struct node_list;
+
     void flush_piece(char* piece, int* count);
     void text_state_byte(unsigned char c, char* piece, int* count);
     int write_run_in_place(const char* data, int length, int* i, int n);
     void escape_state_byte(unsigned char c);
-    // write(); lock_held says the caller holds the text control's mutex.
-    void write_text(const char* text, size_t length, int lock_held);
-    void replay_text(uint64_t start, uint64_t length);
-    uint64_t node_end(size_t i) const {
-        return i + 1 < render_nodes.size() ? render_nodes[i + 1].start : segment_start;
-    }
+    // Printable text holds only bytes 32..126, and at most a newline last.
+    enum { PRINTABLE = 1 };
+    void write_text(const char* text, size_t length, int printable);
+    void save_string(const char* text, size_t length, int printable);
     int half_page();
 
-    // Everything written (the replay text); the nodes cut it into colour
-    // runs, and the bytes from segment_start on are the open segment.
-    voro_text_arena render_text;
-    voro_record_table<voro_render_list> render_nodes;
-    uint64_t segment_start;
+    // Text was written since the last colour change or flush: the replay
+    // list's open segment, stored in the text control like all replay text.
+    int segment_open;
+    // Nothing was written since the last ESC c.
+    int blank_since_reset;
     int scrollbar_width;
 };
 

@@ -890,8 +890,14 @@ void voro_bitmap::GetTextSize(voro_font* font, const char* text, int* w, int* h)
 // ---------------------------------------------------------------------------
 // Toolkit side
 
-void voro_bitmap::blit(wxDC& dc, int x, int y) const {
-    if (!pixels)
+void voro_bitmap::blit(wxDC& dc, int x, int y) const { blit(dc, x, y, 0, 0, width, height); }
+
+void voro_bitmap::blit(wxDC& dc, int x, int y, int left, int top, int w, int h) const {
+    // Clip the part to the canvas.
+    int right = std::min(left + w, width), bottom = std::min(top + h, height);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    if (!pixels || left >= right || top >= bottom)
         return;
     wxDCImpl* impl = dc.GetImpl();
     cairo_t* cr = impl ? static_cast<cairo_t*>(impl->GetCairoContext()) : nullptr;
@@ -903,16 +909,16 @@ void voro_bitmap::blit(wxDC& dc, int x, int y) const {
             cairo_save(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_set_source_surface(cr, surface, x, y);
-            cairo_rectangle(cr, x, y, width, height);
+            cairo_rectangle(cr, x + left, y + top, right - left, bottom - top);
             cairo_fill(cr);
             cairo_restore(cr);
         }
         cairo_surface_destroy(surface);
         return;
     }
-    wxImage img = to_image();
+    wxImage img = to_image().GetSubImage(wxRect(left, top, right - left, bottom - top));
     img.ClearAlpha();
-    dc.DrawBitmap(wxBitmap(img), x, y, false);
+    dc.DrawBitmap(wxBitmap(img), x + left, y + top, false);
 }
 
 wxImage voro_bitmap::to_image() const {

@@ -84,6 +84,9 @@ public:
 
     // Copies the whole canvas into the drawing context at (x, y); alpha plays no part.
     void blit(wxDC& dc, int x, int y) const;
+    // The same for the part (left, top, width, height) of the canvas only,
+    // as a plain copy of those pixels to the same place.
+    void blit(wxDC& dc, int x, int y, int left, int top, int w, int h) const;
     // The canvas as a toolkit image (colour and alpha), e.g. for icons and tests.
     wxImage to_image() const;
 

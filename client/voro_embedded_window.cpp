@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <wx/dcclient.h>
+#include <wx/region.h>
+
+#include "main.h"
 
 voro_embedded_window* voro_embedded_window::animation_list = nullptr;
 
@@ -21,6 +24,9 @@ voro_embedded_window::voro_embedded_window(wxWindow* parent, int id, const wxStr
       flash_count(0),
       flash_elapsed(0),
       flash_period(FLASH_PERIOD_MS) {
+    // The panel paints every pixel itself: the toolkit neither erases nor
+    // draws a themed background first.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &voro_embedded_window::repaint_handler, this);
     Bind(wxEVT_SIZE, &voro_embedded_window::resize_handler, this);
     Bind(wxEVT_ERASE_BACKGROUND, &voro_embedded_window::discard_erase_event_handler, this);
@@ -63,21 +69,44 @@ void voro_embedded_window::SetSize(int width, int height) {
 
 void voro_embedded_window::ResetSize() { resize(1); }
 
+wxRect voro_embedded_window::update_canvas() {
+    repaint_dc(*canvas);
+    return wxRect(0, 0, canvas->GetWidth(), canvas->GetHeight());
+}
+
 void voro_embedded_window::repaint() {
     // A client drawing context of a window that is not on screen yet (its
     // frame not mapped) would paint onto whatever lies below it.
     if (!IsShownOnScreen())
         return;
-    repaint_dc(*canvas);
+    wxRect changed = update_canvas();
+    if (changed.IsEmpty())
+        return;
     wxClientDC dc(this);
-    canvas->blit(dc, 0, 0);
+    // A drawing context of the window covers its child windows (panels
+    // docked in it) too: leave them out of the copy.
+    wxRegion area(changed);
+    bool covered = false;
+    for (wxWindow* child : GetChildren()) {
+        if (child->IsShown() && !child->IsTopLevel() && child->GetRect().Intersects(changed)) {
+            area.Subtract(child->GetRect());
+            covered = true;
+        }
+    }
+    if (covered) {
+        if (area.IsEmpty())
+            return;
+        dc.SetDeviceClippingRegion(area);
+    }
+    canvas->blit(dc, 0, 0, changed.x, changed.y, changed.width, changed.height);
 }
 
 void voro_embedded_window::repaint_handler(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (!IsShown())
         return;
-    repaint_dc(*canvas);
+    update_canvas();
+    // The toolkit clips the copy to the part it asked for.
     canvas->blit(dc, 0, 0);
 }
 
@@ -123,32 +152,58 @@ void voro_embedded_window::animation_update(int ms) {
     animation_walk_next = nullptr;
 }
 
-void voro_embedded_window::start_newbie_demo_mode_flashing() {
+void voro_embedded_window::restart_flash_steps(int count, int period) {
+    if (flash_count != 0 && flash_count >= count)
+        return;
+    int was_idle = flash_count == 0;
     flash_shown = 0;
-    flash_count = FLASH_STEPS;
+    flash_count = count;
     flash_elapsed = 0;
-    flash_period = FLASH_PERIOD_MS;
-    start_animation();
+    flash_period = period;
+    if (was_idle)
+        start_animation();
+}
+
+void voro_embedded_window::start_newbie_demo_mode_flashing() {
+    // The demo flash always starts over, whatever runs.
+    flash_count = 0;
+    restart_flash_steps(FLASH_STEPS, FLASH_PERIOD_MS);
     if (flash_count != flash_shown) {
         flash_shown = flash_count;
         repaint();
     }
 }
 
-int voro_embedded_window::flash_step(int ms) {
-    flash_elapsed += ms;
+void voro_embedded_window::count_flash_step(int ms) {
     // A panel that stays on the list for other work (its callback keeps
-    // returning 1) must not count on below 0 and flash again.
-    if (flash_elapsed >= flash_period && flash_count > 0) {
+    // returning 1) must neither count on below 0 and flash again nor
+    // gather time until the counter overflows.
+    if (flash_count <= 0) {
+        flash_elapsed = 0;
+        return;
+    }
+    flash_elapsed += ms;
+    if (flash_elapsed >= flash_period) {
         if (ms >= flash_period)
             flash_elapsed = 0;
         else
             flash_elapsed -= flash_period;
         flash_count--;
     }
+}
+
+int voro_embedded_window::flash_step(int ms) {
+    count_flash_step(ms);
     if (flash_shown == flash_count)
         return flash_shown > 0;
     flash_shown = flash_count;
     repaint();
     return flash_count > 0;
 }
+
+void voro_embedded_window::hand_focus_back(wxWindow* window, wxFocusEvent& event) {
+    if (!transfer_focus_main(window))
+        event.Skip();
+}
+
+void voro_embedded_window::OnFocusGot(wxFocusEvent& event) { hand_focus_back(this, event); }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <wx/gdicmn.h>
 #include <wx/window.h>
 
 #include "voro_bitmap.h"
@@ -38,8 +39,11 @@ public:
     virtual void SetSize(int width, int height);
     virtual void ResetSize();
     virtual void repaint_dc(voro_bitmap& canvas) = 0;
+    // Brings the canvas up to date and returns the part that changed; a
+    // panel that redraws whole (the default) returns all of it.
+    virtual wxRect update_canvas();
 
-    // Draws now (nothing while hidden).
+    // Draws now and copies what changed (nothing while hidden).
     void repaint();
     void repaint_handler(wxPaintEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
@@ -55,6 +59,18 @@ public:
     void start_newbie_demo_mode_flashing();
     // One flash step; what a flashing panel's animation_callback returns.
     int flash_step(int ms);
+    // Counts flash_elapsed up by ms and takes one step off flash_count per
+    // flash_period. With no steps left the time is not gathered, so a panel
+    // that stays on the list for other work keeps flash_elapsed at 0.
+    void count_flash_step(int ms);
+    // Starts count steps of period ms unless more steps are running: joins
+    // the animation list when nothing ran.
+    void restart_flash_steps(int count, int period);
+
+    // Focus received: back to the command line, or kept when the window sits
+    // in a floating frame (shared by every output panel and its scroll bar).
+    void OnFocusGot(wxFocusEvent& event);
+    static void hand_focus_back(wxWindow* window, wxFocusEvent& event);
 
 private:
     void replace_canvas_if_needed(int width, int height, int* size_changed);

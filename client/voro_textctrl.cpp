@@ -1,7 +1,11 @@
 #include "voro_textctrl.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <wx/wx.h>
 
@@ -29,10 +33,6 @@ const char eascii_lookup_table[129] =
 // from overflowing on an endless line.
 const int COLUMN_MAX = 1 << 30;
 
-// Replayed text is appended in pieces small enough that tab expansion never
-// reaches the cut of one append.
-const size_t LONG_TEXT_PIECE = voro_textctrl::APPEND_MAX / 8;
-
 const voro_color SELECTION_BACKGROUND(64, 64, 64);
 
 // Frames of the autoscroll animation, and the step period of autoscroll and
@@ -40,121 +40,557 @@ const voro_color SELECTION_BACKGROUND(64, 64, 64);
 const int AUTOSCROLL_FRAMES = 15;
 const int FRAME_PERIOD_MS = 15;
 
+// Re-wrapping by time walks text in steps of this size between clock reads.
+const size_t RELAYOUT_STEP_BYTES = size_t(256) << 10;
+
+// Spaces that a TAB at this column becomes (to the next stop of 8).
+int tab_spaces(int column) { return 8 - column % 8; }
+
+int next_column(int column, unsigned char c) {
+    if (c == '\t')
+        return column <= COLUMN_MAX - tab_spaces(column) ? column + tab_spaces(column) : COLUMN_MAX;
+    if (c == '\n' || c == '\r')
+        return 0;
+    return column < COLUMN_MAX ? column + 1 : COLUMN_MAX;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Arena
+// Scrollback storage
 
-void voro_text_arena::append(const char* text, size_t length) {
-    while (length) {
-        size_t index = size_t(used >> BLOCK_SHIFT);
-        if (index == blocks.size())
-            blocks.emplace_back(new char[BLOCK_SIZE]);
-        size_t offset = size_t(used & BLOCK_MASK);
-        size_t n = BLOCK_SIZE - offset;
-        if (n > length)
-            n = length;
-        memcpy(blocks[index].get() + offset, text, n);
-        used += n;
-        text += n;
-        length -= n;
+struct voro_scrollback::chunk {
+    struct extras {
+        std::vector<voro_text_exception> exceptions;
+        std::vector<std::string> tails;  // one per CUT, in order
+    };
+
+    char* text = nullptr;
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+    uint32_t generation = 0;
+    std::vector<voro_text_run> runs;
+    std::vector<voro_run_colour> colours;
+    std::vector<voro_textctrl_line> rows;
+    std::unique_ptr<extras> extra;
+
+    chunk() = default;
+    chunk(const chunk&) = delete;
+    chunk& operator=(const chunk&) = delete;
+    ~chunk() { free(text); }
+
+    void reserve(size_t wanted) {
+        if (wanted <= capacity)
+            return;
+        size_t grown = capacity ? size_t(capacity) * 2 : CHUNK_TEXT_FIRST;
+        while (grown < wanted)
+            grown *= 2;
+        grown = std::min(grown, CHUNK_TEXT_MAX + 1);
+        char* bigger = static_cast<char*>(realloc(text, grown));
+        if (!bigger)
+            throw std::bad_alloc();
+        text = bigger;
+        capacity = uint32_t(grown);
     }
-}
-
-void voro_text_arena::copy_out(uint64_t pos, uint64_t length, char* out) const {
-    while (length) {
-        size_t got;
-        const char* p = span(pos, length, &got);
-        memcpy(out, p, got);
-        out += got;
-        pos += got;
-        length -= got;
+    // Index of the colour in the table; recent entries are reused, and a
+    // chunk holds fewer runs than 32,768, so the index always fits.
+    int colour_index(const voro_run_colour& c) {
+        size_t n = colours.size();
+        size_t look = n <= 32 ? n : 8;
+        for (size_t k = 0; k < look; k++) {
+            if (colours[n - 1 - k] == c)
+                return int(n - 1 - k);
+        }
+        colours.push_back(c);
+        return int(n);
     }
-}
+    const voro_run_colour& colour_of_run(size_t r) const { return colours[size_t(runs[r].colour_index())]; }
+    uint32_t run_end(size_t r) const { return r + 1 < runs.size() ? runs[r + 1].start : size; }
+    // Run that holds offset off.
+    size_t run_at(uint32_t off) const {
+        size_t lo = 0, hi = runs.size();
+        while (hi - lo > 1) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (runs[mid].start <= off)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    extras& more() {
+        if (!extra)
+            extra.reset(new extras);
+        return *extra;
+    }
+    size_t memory_used() const {
+        size_t n = sizeof(chunk) + capacity + runs.capacity() * sizeof(voro_text_run) +
+                   colours.capacity() * sizeof(voro_run_colour) +
+                   rows.capacity() * sizeof(voro_textctrl_line);
+        if (extra) {
+            n += sizeof(extras) + extra->exceptions.capacity() * sizeof(voro_text_exception);
+            for (const std::string& t : extra->tails)
+                n += sizeof(std::string) + t.capacity();
+        }
+        return n;
+    }
+};
 
-void voro_text_arena::clear() {
-    if (blocks.size() > 1)
-        blocks.resize(1);
-    used = 0;
-}
-
-// ---------------------------------------------------------------------------
-// Scrollback storage and wrapping
-
-voro_scrollback::voro_scrollback() : widest(0) {
+voro_scrollback::voro_scrollback()
+    : column(0),
+      at_start(1),
+      end(0),
+      shown_from(0),
+      row_total(0),
+      replayed_bytes(0),
+      has_direct(0),
+      has_cut(0),
+      open{0, 0, 0, 0, 0, 0},
+      width(1),
+      wrap(1),
+      generation(1),
+      stale_chunks(0),
+      unit_next(SIZE_MAX),
+      unit_state{0, 0, 0, 0, 0, 0},
+      renumber_from(SIZE_MAX),
+      widest(0),
+      uniform(0) {
     memset(advance, 0, sizeof(advance));
     clear();
+}
+
+voro_scrollback::~voro_scrollback() {
+    for (chunk_ref& r : chunks)
+        delete r.c;
 }
 
 void voro_scrollback::set_char_widths(const int* char_width) {
     widest = 0;
     for (int c = 0; c < 256; c++) {
         advance[c] = char_width[c] > 0 ? char_width[c] : 0;
-        if (advance[c] > widest)
-            widest = advance[c];
+        widest = std::max(widest, advance[c]);
     }
+    uniform = advance[int(' ')];
+    for (int c = 33; c < 127; c++) {
+        if (advance[c] != uniform)
+            uniform = 0;
+    }
+}
+
+void voro_scrollback::set_layout(int64_t w, int wrap_enabled) {
+    width = w;
+    wrap = wrap_enabled ? 1 : 0;
 }
 
 void voro_scrollback::clear() {
-    arena.clear();
-    runs.release();
-    rows.release();
+    for (size_t i = 1; i < chunks.size(); i++)
+        delete chunks[i].c;
+    if (chunks.empty())
+        chunks.push_back(chunk_ref{0, 0, new chunk});
+    chunks.resize(1);
+    chunks.shrink_to_fit();
+    chunk* c = chunks[0].c;
+    c->size = 0;
+    if (c->capacity > CHUNK_TEXT_FIRST) {
+        free(c->text);
+        c->text = nullptr;
+        c->capacity = 0;
+    }
+    std::vector<voro_text_run>().swap(c->runs);
+    std::vector<voro_run_colour>().swap(c->colours);
+    std::vector<voro_textctrl_line>().swap(c->rows);
+    c->extra.reset();
+    c->generation = generation;
+    chunks[0].row_end = 0;
+    end = 0;
+    shown_from = 0;
+    row_total = 0;
+    replayed_bytes = 0;
+    has_direct = 0;
+    has_cut = 0;
+    stale_chunks = 0;
+    unit_next = SIZE_MAX;
+    renumber_from = SIZE_MAX;
+    column = 0;
+    at_start = 1;
     start_row(0);
+}
+
+size_t voro_scrollback::chunk_at(uint64_t pos) const {
+    if (pos >= chunks.back().base)
+        return chunks.size() - 1;
+    auto it = std::upper_bound(chunks.begin(), chunks.end(), pos,
+                               [](uint64_t p, const chunk_ref& r) { return p < r.base; });
+    return it == chunks.begin() ? 0 : size_t(it - chunks.begin()) - 1;
+}
+
+// A row that starts where a chunk ends belongs to that chunk; row 0 of an
+// empty text belongs to the first.
+size_t voro_scrollback::owner_of(uint64_t row_start) const {
+    return row_start == 0 ? 0 : chunk_at(row_start - 1);
+}
+
+size_t voro_scrollback::chunk_of_line(int line) const {
+    auto it = std::upper_bound(chunks.begin(), chunks.end(), int64_t(line),
+                               [](int64_t l, const chunk_ref& r) { return l < r.row_end; });
+    return it == chunks.end() ? chunks.size() - 1 : size_t(it - chunks.begin());
+}
+
+int voro_scrollback::starts_mid_line(size_t i) const {
+    if (i == 0)
+        return 0;
+    const chunk* prev = chunks[i - 1].c;
+    return prev->size && prev->text[prev->size - 1] != '\n';
+}
+
+size_t voro_scrollback::unit_start(size_t i) const {
+    while (i > 0 && starts_mid_line(i))
+        i--;
+    return i;
+}
+
+// A full chunk keeps exactly what it holds; the next one starts as large as
+// this one became, so that a flood does not grow every chunk again.
+void voro_scrollback::seal(chunk* c) {
+    if (c->capacity > c->size) {
+        char* exact = static_cast<char*>(realloc(c->text, c->size ? c->size : 1));
+        if (exact) {
+            c->text = exact;
+            c->capacity = c->size ? c->size : 1;
+        }
+    }
+    c->runs.shrink_to_fit();
+    c->colours.shrink_to_fit();
+    c->rows.shrink_to_fit();
+}
+
+void voro_scrollback::new_chunk() {
+    chunk* prev = last();
+    size_t first = std::max<size_t>(prev->size, CHUNK_TEXT_FIRST);
+    seal(prev);
+    int mid_line = prev->size && prev->text[prev->size - 1] != '\n';
+    chunk* c = new chunk;
+    c->reserve(first);
+    // A chunk that continues a line can only be wrapped after the one
+    // before it, so it is as fresh as that one.
+    c->generation = mid_line ? prev->generation : generation;
+    if (c->generation != generation)
+        stale_chunks++;
+    chunks.push_back(chunk_ref{end, chunks.back().row_end, c});
+}
+
+// ---------------------------------------------------------------------------
+// Appending
+
+void voro_scrollback::append(const char* text, size_t length, uint32_t rgb, int64_t w,
+                             int wrap_enabled) {
+    set_layout(w, wrap_enabled);
+    append(text, length, voro_run_colour::direct(rgb), WHOLE);
+}
+
+void voro_scrollback::append(const char* text, size_t length, const voro_run_colour& colour,
+                             int flags) {
+    if (!text || !length)
+        return;
+    voro_run_colour c = colour;
+    c.replayed = (flags & REPLAYED) ? 1 : 0;
+    if (!c.replayed)
+        flags &= ~(NEW_NODE | REBUILDING);
+    if (flags & REBUILDING)
+        flags |= WHOLE;
+    // A line that runs over several chunks is re-wrapped in order; text
+    // may only join it once that is done.
+    if (unit_next != SIZE_MAX) {
+        relayout_unit_from(unit_next, SIZE_MAX);
+        finish_numbering();
+    }
+    // Replaying: a new node ends the first node's leading newlines.
+    if (at_start && (flags & REBUILDING) && (flags & NEW_NODE) && end > 0)
+        at_start = 0;
+    size_t skip = at_start ? leading_newlines(text, length, c, flags) : 0;
+    if (skip) {
+        flags &= ~NEW_NODE;
+        text += skip;
+        length -= skip;
+    }
+    if (!length)
+        return;
+    if (c.replayed)
+        replayed_bytes += length;
+    else
+        has_direct = 1;
+    append_expanded(text, length, c, flags);
+}
+
+// The leading-newline rule after a clear, for every kind of text: the
+// newlines that open the first text are not shown. Replayed text keeps them
+// (before the shown text) for the replay list. A replay drops them across
+// its whole first node, any other text in its first append only.
+size_t voro_scrollback::leading_newlines(const char* text, size_t length,
+                                         const voro_run_colour& colour, int flags) {
+    size_t n = 0;
+    while (n < length && text[n] == '\n')
+        n++;
+    if (n < length || !(flags & REBUILDING))
+        at_start = 0;
+    if (!n)
+        return 0;
+    column = 0;
+    if (colour.replayed) {
+        replayed_bytes += n;
+        place(text, n, colour, (flags & NEW_NODE) != 0, HIDDEN);
+        // Nothing is shown yet: the only row starts after them.
+        for (chunk_ref& r : chunks)
+            r.c->rows.clear();
+        shown_from = end;
+        row_total = 0;
+        renumber(0);
+        start_row(shown_from);
+    }
+    return n;
+}
+
+// Stores text as it is shown: printable text as it is, anything else
+// expanded.
+void voro_scrollback::append_expanded(const char* text, size_t length,
+                                      const voro_run_colour& colour, int flags) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t limit = (flags & (REBUILDING | WHOLE)) ? SIZE_MAX : APPEND_MAX;
+    int new_node = (flags & NEW_NODE) != 0;
+    size_t i = 0;
+    size_t line_break = SIZE_MAX;  // the last newline or CR
+    int has_cr = 0;
+    if (flags & PRINTABLE) {
+        // The caller checked every byte already.
+        i = length;
+        if (text[length - 1] == '\n')
+            line_break = length - 1;
+    }
+    for (; i < length; i++) {
+        unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if (c != '\n' && c != '\r')
+            break;
+        line_break = i;
+        has_cr |= c == '\r';
+    }
+    if (i == length && length <= limit) {
+        if (line_break != SIZE_MAX) {
+            column = int(length - line_break - 1);
+        } else {
+            int64_t col = int64_t(column) + int64_t(length);
+            column = col < COLUMN_MAX ? int(col) : COLUMN_MAX;
+        }
+        place(text, length, colour, new_node, has_cr ? SHOWN : SHOWN_NO_CR);
+        return;
+    }
+    expand_and_place(text, length, limit, colour, new_node);
+}
+
+// Expands text in a small buffer that is stored whenever it fills, noting
+// what the replay list needs besides, and cuts it after `limit` shown bytes.
+void voro_scrollback::expand_and_place(const char* text, size_t length, size_t limit,
+                                       const voro_run_colour& colour, int new_node) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    struct pending {
+        uint64_t pos;
+        uint8_t kind, value;
+    };
+    const size_t BUFFER = 1024;
+    char buf[BUFFER];
+    pending notes[BUFFER];
+    size_t n = 0, noted = 0, shown = 0;
+    auto flush = [&]() {
+        if (n)
+            place(buf, n, colour, new_node, SHOWN);
+        new_node = 0;
+        for (size_t k = 0; k < noted; k++)
+            add_exception(notes[k].pos, notes[k].kind, notes[k].value);
+        n = noted = 0;
+    };
+    int col = column;
+    size_t k = 0;
+    for (; k < length && shown < limit; k++) {
+        if (n + 8 > BUFFER)
+            flush();
+        unsigned char c = p[k];
+        if (c == 0) {
+            // The text ends here.
+            length = k;
+            break;
+        }
+        if (c == '\t') {
+            size_t spaces = std::min(size_t(tab_spaces(col)), limit - shown);
+            if (colour.replayed)
+                notes[noted++] = pending{end + n, voro_text_exception::TAB, uint8_t(spaces)};
+            memset(buf + n, ' ', spaces);
+            n += spaces;
+            shown += spaces;
+            col = next_column(col, c);
+            continue;
+        }
+        if (c >= 0x80) {
+            if (colour.replayed)
+                notes[noted++] = pending{end + n, voro_text_exception::HIGH, c};
+            buf[n++] = eascii_lookup_table[c - 0x80];
+        } else {
+            buf[n++] = char(c);
+        }
+        shown++;
+        col = next_column(col, c);
+    }
+    flush();
+    column = col;
+    size_t rest = k < length ? strnlen(text + k, length - k) : 0;
+    if (rest) {
+        // Cut: the rest still moves the column, and the replay list keeps it.
+        track_column(text + k, rest);
+        if (colour.replayed)
+            add_cut(end, text + k, rest);
+    }
+}
+
+void voro_scrollback::track_column(const char* text, size_t length) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int col = column;
+    for (size_t i = 0; i < length; i++)
+        col = next_column(col, p[i]);
+    column = col;
+}
+
+// Copies shown (or, before any shown text, replay-only) bytes into the
+// chunks, starts a run where the colour or the node changes, and lays the
+// shown bytes out.
+void voro_scrollback::place(const char* text, size_t length, const voro_run_colour& colour,
+                            int new_node, int shown) {
+    int no_cr = shown == SHOWN_NO_CR;
+    while (length) {
+        chunk* c = last();
+        if (c->size >= CHUNK_TEXT_MAX ||
+            (c->size >= CHUNK_TEXT_SOFT && c->text[c->size - 1] == '\n')) {
+            new_chunk();
+            c = last();
+        }
+        size_t take = std::min(length, CHUNK_TEXT_MAX - c->size);
+        if (c->size + take > CHUNK_TEXT_SOFT) {
+            // End the chunk at a line start past the soft size when one comes.
+            size_t from = c->size < CHUNK_TEXT_SOFT ? CHUNK_TEXT_SOFT - c->size : 0;
+            const void* nl = from < take ? memchr(text + from, '\n', take - from) : nullptr;
+            if (nl)
+                take = size_t(static_cast<const char*>(nl) - text) + 1;
+        }
+        c->reserve(c->size + take);
+        if (c->runs.empty() || new_node || c->colour_of_run(c->runs.size() - 1) != colour) {
+            int index = c->colour_index(colour);
+            // Filled in place: a record built aside and copied in costs a
+            // stall on this path.
+            c->runs.emplace_back();
+            voro_text_run& run = c->runs.back();
+            run.start = uint16_t(c->size);
+            run.colour = uint16_t(index | (new_node ? voro_text_run::NEW_NODE : 0));
+            new_node = 0;
+        }
+        memcpy(c->text + c->size, text, take);
+        uint64_t at = end;
+        c->size += uint32_t(take);
+        end += take;
+        if (shown != HIDDEN)
+            layout(at, text, take, no_cr);
+        text += take;
+        length -= take;
+    }
+}
+
+// Notes an exception at a stored position; a TAB whose spaces run into the
+// next chunk continues there as TAB_REST.
+void voro_scrollback::add_exception(uint64_t pos, uint8_t kind, uint8_t value) {
+    size_t i = chunk_at(pos);
+    while (value) {
+        chunk* c = chunks[i].c;
+        uint32_t off = uint32_t(pos - chunks[i].base);
+        uint8_t here = value;
+        if (kind != voro_text_exception::HIGH)
+            here = uint8_t(std::min<uint64_t>(value, c->size - off));
+        c->more().exceptions.push_back(voro_text_exception{uint16_t(off), kind, here});
+        if (kind == voro_text_exception::HIGH)
+            return;
+        value = uint8_t(value - here);
+        pos += here;
+        kind = voro_text_exception::TAB_REST;
+        i++;
+        if (i >= chunks.size())
+            return;
+    }
+}
+
+void voro_scrollback::add_cut(uint64_t pos, const char* text, size_t length) {
+    has_cut = 1;
+    size_t i = pos ? chunk_at(pos - 1) : 0;
+    chunk* c = chunks[i].c;
+    chunk::extras& x = c->more();
+    x.exceptions.push_back(
+        voro_text_exception{uint16_t(pos - chunks[i].base), voro_text_exception::CUT, 0});
+    x.tails.emplace_back(text, length);
+}
+
+// ---------------------------------------------------------------------------
+// Rows and wrapping
+
+void voro_scrollback::push_row(uint64_t start) {
+    size_t i = start > chunks.back().base ? chunks.size() - 1 : owner_of(start);
+    chunk* c = chunks[i].c;
+    c->rows.push_back(voro_textctrl_line{uint16_t(start - chunks[i].base)});
+    if (renumber_from != SIZE_MAX) {
+        // Re-wrapping: numbered once the slice is done.
+        renumber_from = std::min(renumber_from, i);
+        return;
+    }
+    row_total++;
+    for (size_t k = i; k < chunks.size(); k++)
+        chunks[k].row_end++;
 }
 
 void voro_scrollback::start_row(uint64_t start) {
-    rows.push_back(voro_textctrl_line::make(start));
-    open = open_row{start, 0, 0, 0, 0, 0};
+    push_row(start);
+    open = voro_open_row{start, 0, 0, 0, 0, 0};
 }
 
-void voro_scrollback::append(const char* text, size_t length, uint32_t rgb, int64_t width,
-                             int wrap_enabled) {
-    if (!length)
-        return;
-    uint64_t pos = arena.size();
-    rgb &= 0xFFFFFF;
-    if (runs.empty() || runs.back().rgb() != rgb)
-        runs.push_back(voro_textctrl_chunk::make(pos, rgb));
-    arena.append(text, length);
-    layout(pos, text, length, width, wrap_enabled);
-}
-
-void voro_scrollback::relayout(int64_t width, int wrap_enabled) {
-    rows.reset();
-    start_row(0);
-    uint64_t pos = 0;
-    uint64_t end = arena.size();
-    while (pos < end) {
-        size_t got;
-        const char* p = arena.span(pos, end - pos, &got);
-        layout(pos, p, got, width, wrap_enabled);
-        pos += got;
+void voro_scrollback::renumber(size_t from) {
+    int64_t rows = from ? chunks[from - 1].row_end : 0;
+    for (size_t k = from; k < chunks.size(); k++) {
+        rows += int64_t(chunks[k].c->rows.size());
+        chunks[k].row_end = rows;
     }
+    row_total = rows;
 }
 
 // Splits the text at newlines. A stretch that cannot reach the width even
 // if every byte were the widest only adds up its widths and notes its last
 // space; the others go through the breaking walk.
-void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int64_t width,
-                             int wrap_enabled) {
+void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int no_cr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length) {
         const void* found = memchr(p + i, '\n', length - i);
-        size_t end = found ? size_t(static_cast<const unsigned char*>(found) - p) : length;
-        bool breaking = wrap_enabled && !open.unbreakable;
-        if (breaking && open.width + int64_t(end - i) * widest >= width) {
-            layout_breaking(pos + i, p + i, end - i, width);
+        size_t stop = found ? size_t(static_cast<const unsigned char*>(found) - p) : length;
+        bool breaking = wrap && !open.unbreakable;
+        if (breaking && open.width + int64_t(stop - i) * widest >= width) {
+            layout_breaking(pos + i, p + i, stop - i);
         } else {
             int64_t sum = open.width;
-            for (size_t k = i; k < end; k++)
-                sum += advance[p[k]];
-            size_t after = end;
+            if (uniform && widest == uniform && (no_cr || !memchr(p + i, '\r', stop - i))) {
+                sum += int64_t(stop - i) * uniform;
+            } else {
+                for (size_t k = i; k < stop; k++)
+                    sum += advance[p[k]];
+            }
+            size_t after = stop;
             while (breaking && after > i && p[after - 1] != ' ')
                 after--;
             if (breaking && after > i) {
                 int64_t tail = 0;
-                for (size_t k = after; k < end; k++)
+                for (size_t k = after; k < stop; k++)
                     tail += advance[p[k]];
                 open.has_space = 1;
                 open.space_end = pos + after;
@@ -162,9 +598,8 @@ void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int6
             }
             open.width = sum;
         }
-        i = end;
+        i = stop;
         if (found) {
-            rows.back().set_newline();
             start_row(pos + i + 1);
             i++;
         }
@@ -177,9 +612,8 @@ void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int6
 // character already overflows never breaks. Because the latest space is
 // remembered with the width up to it, no byte is ever scanned twice.
 // Stored text has no TAB (appending expands it), so only spaces count.
-void voro_scrollback::layout_breaking(uint64_t pos, const unsigned char* text, size_t length,
-                                      int64_t width) {
-    open_row r = open;
+void voro_scrollback::layout_breaking(uint64_t pos, const unsigned char* text, size_t length) {
+    voro_open_row r = open;
     for (size_t i = 0; i < length; i++) {
         unsigned char c = text[i];
         uint64_t at = pos + i;
@@ -187,7 +621,7 @@ void voro_scrollback::layout_breaking(uint64_t pos, const unsigned char* text, s
         r.width += step;
         if (r.width >= width && !r.unbreakable) {
             open = r;
-            break_row(at, step, width);
+            break_row(at, step);
             r = open;
         }
         if (c == ' ') {
@@ -200,14 +634,14 @@ void voro_scrollback::layout_breaking(uint64_t pos, const unsigned char* text, s
 }
 
 // The character at pos (of the given advance) made the open row reach width.
-void voro_scrollback::break_row(uint64_t pos, int char_advance, int64_t width) {
+void voro_scrollback::break_row(uint64_t pos, int char_advance) {
     if (open.has_space) {
         // Nothing after the latest space is a space, so the new row's width
         // is the rest of the sum.
         open.start = open.space_end;
         open.width -= open.width_at_space;
         open.has_space = 0;
-        rows.push_back(voro_textctrl_line::make(open.start));
+        push_row(open.start);
         if (open.width < width)
             return;
     }
@@ -217,31 +651,309 @@ void voro_scrollback::break_row(uint64_t pos, int char_advance, int64_t width) {
     }
     open.start = pos;
     open.width = char_advance;
-    rows.push_back(voro_textctrl_line::make(pos));
+    push_row(pos);
     if (char_advance >= width)
         open.unbreakable = 1;
 }
 
-uint64_t voro_scrollback::line_length(int line) const {
-    size_t i = size_t(line);
-    uint64_t start = rows[i].start();
-    if (i + 1 < rows.size())
-        return rows[i + 1].start() - start - uint64_t(rows[i].ends_with_newline());
-    return arena.size() - start;
+// ---------------------------------------------------------------------------
+// Re-wrapping, chunk by chunk
+
+void voro_scrollback::relayout(int64_t w, int wrap_enabled) {
+    set_layout(w, wrap_enabled);
+    begin_relayout();
+    while (relayout_step(SIZE_MAX, last_line())) {
+    }
 }
 
-size_t voro_scrollback::run_at(uint64_t pos) const {
-    size_t lo = 0;
-    size_t hi = runs.size();
-    // Last run that starts at or before pos.
-    while (hi - lo > 1) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (runs[mid].offset() <= pos)
-            lo = mid;
-        else
-            hi = mid;
+void voro_scrollback::begin_relayout() {
+    generation++;
+    stale_chunks = chunks.size();
+    unit_next = SIZE_MAX;
+}
+
+// Lays out chunk i again from the state at its start (a chunk that starts a
+// line starts fresh). Row starts go to the chunk that holds them: a break
+// at a space in an earlier chunk of the same line lands there, after that
+// chunk's rows. Numbering is left to the caller.
+size_t voro_scrollback::relayout_chunk(size_t i) {
+    chunk* c = chunks[i].c;
+    uint64_t base = chunks[i].base;
+    uint64_t stop = base + c->size;
+    renumber_from = std::min(renumber_from, i);
+    size_t old_rows = c->rows.size();
+    c->rows.clear();
+    c->rows.reserve(old_rows);
+    voro_open_row live = open;
+    uint64_t from = std::max(base, shown_from);
+    if (shown_from >= base && shown_from <= stop && owner_of(shown_from) == i) {
+        c->rows.push_back(voro_textctrl_line{uint16_t(shown_from - base)});
+        open = voro_open_row{shown_from, 0, 0, 0, 0, 0};
+    } else if (!starts_mid_line(i) || from > base) {
+        open = voro_open_row{from, 0, 0, 0, 0, 0};
+    } else {
+        open = unit_state;
     }
-    return lo;
+    if (from < stop)
+        layout(from, c->text + (from - base), size_t(stop - from), 0);
+    unit_state = open;
+    if (i + 1 < chunks.size())
+        open = live;
+    if (c->generation != generation) {
+        c->generation = generation;
+        stale_chunks--;
+    }
+    if (c->rows.capacity() > c->rows.size() + 16)
+        c->rows.shrink_to_fit();
+    return size_t(c->size) + 1;
+}
+
+// Re-wraps the line unit that starts at chunk i (a chunk and the chunks that
+// continue its last line), stopping between chunks once budget is used up.
+size_t voro_scrollback::relayout_unit_from(size_t i, size_t budget) {
+    size_t done = 0;
+    if (renumber_from == SIZE_MAX)
+        renumber_from = i;
+    for (;;) {
+        done += relayout_chunk(i);
+        i++;
+        if (i >= chunks.size() || !starts_mid_line(i)) {
+            unit_next = SIZE_MAX;
+            break;
+        }
+        if (done >= budget) {
+            unit_next = i;
+            break;
+        }
+    }
+    return done;
+}
+
+void voro_scrollback::finish_numbering() {
+    if (renumber_from == SIZE_MAX)
+        return;
+    size_t from = renumber_from;
+    renumber_from = SIZE_MAX;
+    renumber(from);
+}
+
+int voro_scrollback::relayout_step(size_t max_bytes, int near_line) {
+    size_t done = 0;
+    if (unit_next != SIZE_MAX)
+        done += relayout_unit_from(unit_next, max_bytes);
+    if (!stale_chunks || unit_next != SIZE_MAX) {
+        finish_numbering();
+        return stale_chunks > 0 || unit_next != SIZE_MAX;
+    }
+    // The chunks at and before the one that holds near_line first (the rows
+    // above a bottom-anchored view), then those after it.
+    size_t near = chunk_of_line(std::max(0, std::min(near_line, last_line())));
+    size_t down = near + 1;
+    size_t up = near + 1;
+    while (stale_chunks && done < max_bytes && unit_next == SIZE_MAX) {
+        size_t pick = SIZE_MAX;
+        while (down > 0) {
+            if (chunks[down - 1].c->generation != generation) {
+                pick = down - 1;
+                break;
+            }
+            down--;
+        }
+        if (pick == SIZE_MAX) {
+            while (up < chunks.size() && chunks[up].c->generation == generation)
+                up++;
+            if (up == chunks.size())
+                break;
+            pick = up;
+        }
+        done += relayout_unit_from(unit_start(pick), max_bytes - std::min(done, max_bytes));
+    }
+    finish_numbering();
+    return stale_chunks > 0 || unit_next != SIZE_MAX;
+}
+
+void voro_scrollback::drop_first_node_newlines() {
+    // The first node ends where a run starts a new one.
+    uint64_t node_end = end;
+    bool first = true;
+    for (size_t i = 0; i < chunks.size() && node_end == end; i++) {
+        const chunk* c = chunks[i].c;
+        for (size_t r = 0; r < c->runs.size(); r++) {
+            if (c->runs[r].new_node() && !first) {
+                node_end = chunks[i].base + c->runs[r].start;
+                break;
+            }
+            first = false;
+        }
+    }
+    uint64_t p = shown_from;
+    while (p < node_end && at(p) == '\n')
+        p++;
+    if (p == shown_from)
+        return;
+    shown_from = p;
+    for (chunk_ref& r : chunks)
+        r.c->rows.clear();
+    row_total = 0;
+    renumber(0);
+    start_row(shown_from);
+    // Everything is laid out again from the new start.
+    begin_relayout();
+}
+
+// ---------------------------------------------------------------------------
+// Reading rows and text
+
+uint64_t voro_scrollback::line_start(int line) const {
+    line = std::max(0, std::min(line, last_line()));
+    size_t i = chunk_of_line(line);
+    const chunk* c = chunks[i].c;
+    int64_t first = chunks[i].row_end - int64_t(c->rows.size());
+    return chunks[i].base + c->rows[size_t(line - first)].start;
+}
+
+uint64_t voro_scrollback::line_length(int line) const {
+    line = std::max(0, std::min(line, last_line()));
+    uint64_t start = line_start(line);
+    if (line >= last_line())
+        return end - start;
+    uint64_t next = line_start(line + 1);
+    return next - start - (at(next - 1) == '\n' ? 1 : 0);
+}
+
+int voro_scrollback::line_ends_with_newline(int line) const {
+    if (line < 0 || line >= last_line())
+        return 0;
+    return at(line_start(line + 1) - 1) == '\n';
+}
+
+int voro_scrollback::line_of(uint64_t pos) const {
+    if (pos <= shown_from)
+        return 0;
+    size_t i = chunk_at(pos);
+    const chunk* c = chunks[i].c;
+    uint64_t off = pos - chunks[i].base;
+    auto it = std::upper_bound(c->rows.begin(), c->rows.end(), off,
+                               [](uint64_t o, const voro_textctrl_line& r) { return o < r.start; });
+    int64_t first = chunks[i].row_end - int64_t(c->rows.size());
+    int64_t line = first + int64_t(it - c->rows.begin()) - 1;
+    return int(std::max<int64_t>(0, std::min<int64_t>(line, row_total - 1)));
+}
+
+char voro_scrollback::at(uint64_t pos) const {
+    size_t i = chunk_at(pos);
+    uint64_t off = pos - chunks[i].base;
+    return off < chunks[i].c->size ? chunks[i].c->text[off] : 0;
+}
+
+const char* voro_scrollback::span(uint64_t pos, uint64_t length, size_t* got) const {
+    size_t i = chunk_at(pos);
+    const chunk* c = chunks[i].c;
+    uint64_t off = pos - chunks[i].base;
+    uint64_t room = off < c->size ? c->size - off : 0;
+    *got = size_t(std::min(length, room));
+    return c->text ? c->text + off : "";
+}
+
+void voro_scrollback::copy_out(uint64_t pos, uint64_t length, char* out) const {
+    while (length) {
+        size_t got;
+        const char* p = span(pos, length, &got);
+        if (!got)
+            return;
+        memcpy(out, p, got);
+        out += got;
+        pos += got;
+        length -= got;
+    }
+}
+
+uint32_t voro_scrollback::rgb_at(uint64_t pos, uint64_t limit, uint64_t* run_end) const {
+    size_t i = chunk_at(pos);
+    const chunk* c = chunks[i].c;
+    if (c->runs.empty()) {
+        *run_end = limit;
+        return 0;
+    }
+    uint32_t off = uint32_t(pos - chunks[i].base);
+    size_t r = c->run_at(off);
+    *run_end = std::min<uint64_t>(limit, chunks[i].base + c->run_end(r));
+    if (*run_end <= pos)
+        *run_end = std::min<uint64_t>(limit, pos + 1);
+    return c->colour_of_run(r).rgb;
+}
+
+uint32_t voro_scrollback::rgb_at(uint64_t pos) const {
+    uint64_t stop;
+    return rgb_at(pos, pos + 1, &stop);
+}
+
+size_t voro_scrollback::run_count() const {
+    size_t n = 0;
+    for (const chunk_ref& r : chunks)
+        n += r.c->runs.size();
+    return n;
+}
+
+size_t voro_scrollback::memory_used() const {
+    size_t n = sizeof(*this) + chunks.capacity() * sizeof(chunk_ref);
+    for (const chunk_ref& r : chunks)
+        n += r.c->memory_used();
+    return n;
+}
+
+// The replay list: every replayed run in order, with the exceptions put
+// back; runs written straight in are left out, and a replayed run without
+// the node mark continues the node before it.
+void voro_scrollback::replay(voro_replay_sink& sink) const {
+    bool started = false;
+    for (const chunk_ref& ref : chunks) {
+        const chunk* c = ref.c;
+        static const std::vector<voro_text_exception> none;
+        const std::vector<voro_text_exception>& ex = c->extra ? c->extra->exceptions : none;
+        size_t x = 0, tail = 0;
+        for (size_t r = 0; r < c->runs.size(); r++) {
+            const voro_run_colour& colour = c->colour_of_run(r);
+            uint32_t s = c->runs[r].start, e = c->run_end(r);
+            if (!colour.replayed)
+                continue;
+            if (c->runs[r].new_node() || !started)
+                sink.node(colour);
+            started = true;
+            uint32_t pos = s;
+            for (; x < ex.size(); x++) {
+                const voro_text_exception& v = ex[x];
+                if (v.kind == voro_text_exception::CUT ? v.offset > e : v.offset >= e)
+                    break;
+                if (v.offset > pos)
+                    sink.text(c->text + pos, v.offset - pos);
+                pos = std::max<uint32_t>(pos, v.offset);
+                switch (v.kind) {
+                case voro_text_exception::TAB:
+                    sink.text("\t", 1);
+                    pos += v.value;
+                    break;
+                case voro_text_exception::TAB_REST:
+                    pos += v.value;
+                    break;
+                case voro_text_exception::HIGH: {
+                    char b = char(v.value);
+                    sink.text(&b, 1);
+                    pos += 1;
+                    break;
+                }
+                default: {
+                    const std::string& t = c->extra->tails[tail++];
+                    if (!t.empty())
+                        sink.text(t.data(), t.size());
+                    break;
+                }
+                }
+            }
+            if (pos < e)
+                sink.text(c->text + pos, e - pos);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -278,9 +990,26 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       column(0),
       at_start(1),
       wrap_enabled(1),
-      wrap_width(0) {
+      store(new voro_scrollback),
+      replay_dropped(0),
+      epoch(1),
+      paint_requested(0),
+      flooded(0),
+      flood_wait(0),
+      flood_bar_wait(0),
+      bar_pending(0),
+      slice_bytes(0),
+      max_glyph_height(0),
+      lock_depth(0),
+      cells_on_background(0),
+      even_cells(0) {
     memset(char_width, 0, sizeof(char_width));
-    Bind(wxEVT_SET_FOCUS, &voro_textctrl::OnFocusGot, this);
+    // A drawing context takes these from its window; given here, the copy
+    // to the screen at every tick needs no look-up in the toolkit's theme.
+    SetOwnFont(*wxNORMAL_FONT);
+    SetOwnForegroundColour(*wxWHITE);
+    SetOwnBackgroundColour(*wxBLACK);
+    Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
     const wxEventTypeTag<wxMouseEvent> mouse_events[] = {
         wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN,
         wxEVT_MIDDLE_UP,   wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
@@ -304,130 +1033,63 @@ void voro_textctrl::AppendRawText(const char* text) {
 }
 
 void voro_textctrl::append_raw_text(const char* text, size_t length) {
-    wxMutexLocker lock(mutex);
-    append_raw_text_held(text, length);
-}
-
-size_t voro_textctrl::start_of_text(const char* text, size_t length) {
-    size_t i = 0;
-    if (at_start) {
-        while (i < length && text[i] == '\n')
-            i++;
-        at_start = 0;
-    }
-    return i;
-}
-
-void voro_textctrl::append_raw_text_held(const char* text, size_t length) {
     if (!text)
         return;
-    size_t i = start_of_text(text, length);
-    append_piece(text + i, length - i);
+    voro_text_lock lock(*this);
+    // The wrap switch applies to text from now on even before a rerender.
+    store->set_layout(last_width, wrap_enabled);
+    store->append(text, length, voro_run_colour::direct(text_color.pixel_rgb()), 0);
+    after_append();
 }
 
-void voro_textctrl::append_long_text(const char* text, size_t length) {
-    if (!text)
+void voro_textctrl::append_replayed(const char* text, size_t length, const voro_run_colour& colour,
+                                    int how) {
+    if (!text || !length)
         return;
-    wxMutexLocker lock(mutex);
-    for (size_t i = start_of_text(text, length); i < length;) {
-        size_t n = length - i < LONG_TEXT_PIECE ? length - i : LONG_TEXT_PIECE;
-        append_piece(text + i, n);
-        i += n;
-    }
-}
-
-// Stores one piece. Text of printable ASCII, newlines and CRs is stored as
-// it is; anything else is expanded first.
-void voro_textctrl::append_piece(const char* text, size_t length) {
-    size_t reset_at = length;  // index of the last newline or CR, if any
-    size_t i = 0;
-    for (; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        if (c != '\n' && c != '\r')
-            break;
-        reset_at = i;
-    }
-    if (i < length || length > size_t(APPEND_MAX)) {
-        expand_piece(text, length);
-        return;
-    }
-    if (reset_at < length) {
-        column = int(length - reset_at - 1);
-    } else {
-        int64_t col = int64_t(column) + int64_t(length);
-        column = col < COLUMN_MAX ? int(col) : COLUMN_MAX;
-    }
-    store.append(text, length, text_color.pixel_rgb(), wrap_width, wrap_enabled);
-    sync_last_line();
-}
-
-// Expands one piece (look-alikes for high bytes, TAB to the next stop of 8,
-// column tracking), cuts it at APPEND_MAX bytes and stores it. Stops at a NUL.
-void voro_textctrl::expand_piece(const char* text, size_t length) {
-    char work[APPEND_MAX];
-    int n = 0;
-    int col = column;
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x80) {
-            if (n < APPEND_MAX)
-                work[n++] = char(c);
-            if (col < COLUMN_MAX)
-                col++;
-        } else if (c >= 0x80) {
-            if (n < APPEND_MAX)
-                work[n++] = eascii_lookup_table[c - 0x80];
-            if (col < COLUMN_MAX)
-                col++;
-        } else if (c == '\t') {
-            int stop = (col / 8) * 8 + 8;
-            for (; col < stop; col++) {
-                if (n < APPEND_MAX)
-                    work[n++] = ' ';
-            }
-        } else if (c == '\n' || c == '\r') {
-            if (n < APPEND_MAX)
-                work[n++] = char(c);
-            col = 0;
-        } else if (c == 0) {
-            break;
-        } else {
-            if (n < APPEND_MAX)
-                work[n++] = char(c);
-            if (col < COLUMN_MAX)
-                col++;
+    voro_text_lock lock(*this);
+    int flags = voro_scrollback::REPLAYED | ((how & NEW_NODE) ? voro_scrollback::NEW_NODE : 0) |
+                ((how & PRINTABLE) ? voro_scrollback::PRINTABLE : 0);
+    if (how & STAGED) {
+        if (!staged) {
+            staged.reset(new voro_scrollback);
+            staged->set_char_widths(char_width);
+            staged->set_layout(last_width, wrap_enabled);
         }
+        // Staged text becomes the whole display at the next rerender, so
+        // it is stored as a replay into an empty control stores it.
+        staged->append(text, length, colour, flags | voro_scrollback::REBUILDING);
+        return;
     }
-    column = col;
-    store.append(work, size_t(n), text_color.pixel_rgb(), wrap_width, wrap_enabled);
-    sync_last_line();
+    store->set_layout(last_width, wrap_enabled);
+    store->append(text, length, colour, flags);
+    after_append();
 }
 
-void voro_textctrl::sync_last_line() {
-    int last = store.last_line();
+void voro_textctrl::after_append() {
+    int last = store->last_line();
     if (last != last_line) {
         last_line = last;
         if (!frozen && !top_anchored)
             view_line = last_line;
     }
+    column = store->column;
+    at_start = store->at_start;
 }
 
-void voro_textctrl::SetTextColor(const voro_color& fg, const voro_color& bg) {
-    text_color = fg;
-    background = bg;
-    base_background = bg;
+void voro_textctrl::sync_state() {
+    last_line = store->last_line();
+    column = store->column;
+    at_start = store->at_start;
 }
 
 void voro_textctrl::Clear() {
     clear_mouse_selection();
-    wxMutexLocker lock(mutex);
-    store.clear();
-    last_line = 0;
-    column = 0;
+    voro_text_lock lock(*this);
+    store->clear();
+    replay_dropped = 0;
+    epoch++;
+    sync_state();
     view_line = 0;
-    at_start = 1;
 }
 
 void voro_textctrl::set_display_font(voro_font* f) {
@@ -438,28 +1100,39 @@ void voro_textctrl::set_display_font(voro_font* f) {
 
 void voro_textctrl::recalc_font_sizes() {
     int height = 0;
+    max_glyph_height = 0;
+    int min_glyph_height = INT_MAX;
     for (int c = 0; c < 256; c++) {
-        int w = 0;
+        int w = 0, h = 0;
         if (font)
-            font->GetCharacterSize(c, &w, nullptr);
+            font->GetCharacterSize(c, &w, &h);
         char_width[c] = w;
+        max_glyph_height = std::max(max_glyph_height, h);
+        if (w > 0)
+            min_glyph_height = std::min(min_glyph_height, h);
     }
+    even_cells = min_glyph_height == max_glyph_height;
     if (font)
         font->GetCharacterSize('f', nullptr, &height);
     line_height = height;
     if (TvConfig::GetCompactMode())
         line_height--;
-    wxMutexLocker lock(mutex);
-    store.set_char_widths(char_width);
+    voro_text_lock lock(*this);
+    store->set_char_widths(char_width);
+    if (staged)
+        staged->set_char_widths(char_width);
+    painted.valid = 0;
 }
 
 void voro_textctrl::recalc_line_sizes() {
     clear_mouse_selection();
-    wxMutexLocker lock(mutex);
-    wrap_width = control_width();
-    store.relayout(wrap_width, wrap_enabled);
-    last_line = store.last_line();
-    view_line = (frozen || top_anchored) ? 0 : last_line;
+    voro_text_lock lock(*this);
+    last_width = control_width();
+    store->set_layout(last_width, wrap_enabled);
+    store->begin_relayout();
+    // The view keeps its row while the rest is re-wrapped.
+    view_line = (frozen || top_anchored) ? 0 : store->last_line();
+    start_relayout();
 }
 
 int voro_textctrl::control_width() { return GetClientSize().x; }
@@ -467,38 +1140,232 @@ int voro_textctrl::control_width() { return GetClientSize().x; }
 int voro_textctrl::control_height() { return GetClientSize().y; }
 
 void voro_textctrl::resize(int size_changed) {
-    int width = control_width();
-    if (width != last_width) {
+    if (control_width() != last_width) {
         recalc_line_sizes();
-        last_width = width;
     } else if (!size_changed) {
-        // Nothing changed: paint later, once, however often the window is
-        // laid out meanwhile (every login lays it out several times).
-        Refresh();
+        // Nothing changed: paint on the next tick, once, however often the
+        // window is laid out meanwhile (every login lays it out several times).
+        request_paint();
         return;
     }
     repaint();
 }
 
 // ---------------------------------------------------------------------------
-// Drawing
+// The replay list
 
-void voro_textctrl::repaint_dc(voro_bitmap& canvas) {
-    canvas.Clear(background);
-    if (line_height <= 0)
-        return;
-    wxMutexLocker lock(mutex);
-    int height = control_height();
-    if (top_anchored) {
-        int line = view_line > 0 ? view_line : 0;
-        for (int y = 0; y < height && line <= last_line; y += line_height, line++)
-            render_line(canvas, line, y);
-    } else {
-        int line = view_line;
-        for (int y = height - line_height - 1; y > -line_height && line >= 0;
-             y -= line_height, line--)
-            render_line(canvas, line, y);
+void voro_textctrl::replay(voro_replay_sink& sink) const {
+    if (!replay_dropped)
+        store->replay(sink);
+    if (staged)
+        staged->replay(sink);
+}
+
+void voro_textctrl::drop_replay() {
+    voro_text_lock lock(*this);
+    replay_dropped = 1;
+    staged.reset();
+}
+
+namespace {
+
+// Appends a replay list to a store as a replay into an empty control does.
+class rebuild_sink : public voro_replay_sink {
+public:
+    explicit rebuild_sink(voro_scrollback& to) : store(to) {}
+    void node(const voro_run_colour& c) override {
+        colour = c;
+        new_node = 1;
     }
+    void text(const char* text, size_t length) override {
+        if (!length)
+            return;
+        int flags = voro_scrollback::REPLAYED | voro_scrollback::REBUILDING |
+                    (new_node ? voro_scrollback::NEW_NODE : 0);
+        store.append(text, length, colour, flags);
+        new_node = 0;
+    }
+
+private:
+    voro_scrollback& store;
+    voro_run_colour colour = voro_run_colour::replay(0, 0, 0);
+    int new_node = 0;
+};
+
+}  // namespace
+
+// The text a clear and a replay of every node would leave. When the store
+// already holds exactly that (nothing written straight in, nothing cut,
+// nothing staged), only the rows are laid out again, in slices; a display
+// refilled while suspended takes its staged text as it is; anything else
+// is rebuilt from the replay list.
+void voro_textctrl::rerender_replay() {
+    clear_mouse_selection();
+    voro_text_lock lock(*this);
+    if (replay_dropped) {
+        store.reset(staged ? staged.release() : new voro_scrollback);
+        replay_dropped = 0;
+        epoch++;
+    } else if (staged || !store->replays_to_itself()) {
+        std::unique_ptr<voro_scrollback> rebuilt(new voro_scrollback);
+        rebuilt->set_char_widths(char_width);
+        rebuilt->set_layout(last_width, wrap_enabled);
+        rebuild_sink sink(*rebuilt);
+        replay(sink);
+        store.swap(rebuilt);
+        staged.reset();
+        epoch++;
+    } else {
+        store->drop_first_node_newlines();
+    }
+    // A replay leaves the leading-newline rule behind it once a node came.
+    if (store->has_replayed_text())
+        store->at_start = 0;
+    store->set_char_widths(char_width);
+    store->set_layout(last_width, wrap_enabled);
+    store->begin_relayout();
+    view_line = (frozen || top_anchored) ? 0 : store->last_line();
+    start_relayout();
+    sync_state();
+}
+
+// ---------------------------------------------------------------------------
+// Re-wrapping in slices
+
+// Does the first part of a re-wrap now (all of it for a small text) and
+// leaves the rest to the animation ticks.
+void voro_textctrl::start_relayout() {
+    relayout_slice(RELAYOUT_AT_ONCE_BYTES);
+    if (store->relayout_pending())
+        start_animation();
+}
+
+namespace {
+
+// A place in the text, kept while rows move under it.
+struct text_place {
+    uint64_t pos;
+    int past_end;  // rows below the last one (a view may show them)
+};
+
+}  // namespace
+
+void voro_textctrl::relayout_slice(size_t max_bytes) {
+    const voro_scrollback& s = *store;
+    int following = !frozen && !top_anchored && view_line >= last_line;
+    auto place_of = [&](int line, int offset) {
+        int past = line > last_line ? line - last_line : 0;
+        int l = std::max(0, std::min(line, last_line));
+        uint64_t length = s.line_length(l);
+        uint64_t off = offset < 0 ? 0 : std::min<uint64_t>(uint64_t(offset), length);
+        return text_place{s.line_start(l) + off, past};
+    };
+    auto back = [&](const text_place& p, int* line, int* offset) {
+        int l = s.line_of(p.pos);
+        *line = l + p.past_end;
+        if (offset)
+            *offset = int(std::min<uint64_t>(p.pos - s.line_start(l), uint64_t(INT_MAX)));
+    };
+    text_place view = place_of(view_line, 0);
+    text_place marks[4] = {place_of(sel_start_line, sel_start_offset),
+                           place_of(sel_end_line, sel_end_offset),
+                           place_of(anchor_line, anchor_offset),
+                           place_of(cursor_line, cursor_offset)};
+    int near = view_line;
+    if (max_bytes) {
+        store->relayout_step(max_bytes, near);
+    } else {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(RELAYOUT_SLICE_MS);
+        while (store->relayout_step(RELAYOUT_STEP_BYTES, near) &&
+               std::chrono::steady_clock::now() < until) {
+        }
+    }
+    last_line = store->last_line();
+    if (following)
+        view_line = last_line;
+    else
+        back(view, &view_line, nullptr);
+    if (has_selection || dragging) {
+        back(marks[0], &sel_start_line, &sel_start_offset);
+        back(marks[1], &sel_end_line, &sel_end_offset);
+        back(marks[2], &anchor_line, &anchor_offset);
+        back(marks[3], &cursor_line, &cursor_offset);
+    }
+    notify_layout_changed();
+}
+
+void voro_textctrl::notify_layout_changed() {
+    if (display)
+        display->layout_changed();
+    request_paint();
+}
+
+void voro_textctrl::finish_layout() {
+    voro_text_lock lock(*this);
+    while (store->relayout_pending())
+        relayout_slice(SIZE_MAX);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+//
+// The canvas is divided into slots, one per row position: bottom-anchored,
+// slot k shows row view_line - k at y = H - line_height - 1 - k * line_height;
+// top-anchored, slot k shows row view_line + k at y = k * line_height. A
+// full repaint clears the canvas and draws the slots in order. A glyph cell
+// may be taller than a row (compact mode), so a row's ink can reach into the
+// slot below it; redrawing a band therefore draws every slot whose cells
+// reach it, in the same order, into a scratch canvas that clips them to the
+// band.
+
+int voro_textctrl::glyph_height() const { return std::max(max_glyph_height, line_height); }
+
+int voro_textctrl::slot_count(int height) const {
+    if (line_height <= 0)
+        return 0;
+    if (top_anchored)
+        return (height + line_height - 1) / line_height;
+    return height >= 2 ? (height - 2) / line_height + 1 : 0;
+}
+
+int voro_textctrl::slot_y(int slot, int height) const {
+    return top_anchored ? slot * line_height : height - line_height - 1 - slot * line_height;
+}
+
+int voro_textctrl::slot_line(int slot) const {
+    return top_anchored ? std::max(view_line, 0) + slot : view_line - slot;
+}
+
+// Pixel rows [*top, *bottom) that belong to a slot; together the slots
+// cover the canvas (the bottom slot also takes the row under it).
+void voro_textctrl::slot_region(int slot, int count, int height, int* top, int* bottom) const {
+    int y = slot_y(slot, height);
+    *top = std::max(y, 0);
+    *bottom = std::min(y + line_height, height);
+    if (!top_anchored && slot == 0)
+        *bottom = height;
+    if (top_anchored && slot == count - 1)
+        *bottom = height;
+}
+
+voro_textctrl::slot_state voro_textctrl::slot_signature(int slot) const {
+    slot_state s{0, 0, -1, -1, 0};
+    int line = slot_line(slot);
+    if (!row_exists(line))
+        return s;
+    s.drawn = 1;
+    s.start = int64_t(store->line_start(line));
+    s.length = int64_t(store->line_length(line));
+    int from, to;
+    if (selection_in_row(line, &from, &to)) {
+        int64_t a = std::min<int64_t>(from, s.length);
+        int64_t b = std::min<int64_t>(int64_t(to) + 1, s.length);
+        if (a < b) {
+            s.sel_from = int(a);
+            s.sel_to = int(b);
+        }
+    }
+    return s;
 }
 
 int voro_textctrl::selection_in_row(int line, int* from, int* to) const {
@@ -512,48 +1379,457 @@ int voro_textctrl::selection_in_row(int line, int* from, int* to) const {
 }
 
 // Draws one row from x = 1: every colour run, cut where the selection starts
-// and ends, and no further than the right edge of the canvas.
-void voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
+// and ends, and no further than the right edge of the canvas. Returns the x
+// after the last glyph.
+int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     if (!row_exists(line) || !font)
-        return;
-    uint64_t start = store.line_start(line);
-    uint64_t end = start + store.line_length(line);
-    if (start == end || store.run_count() == 0)
-        return;
+        return 0;
+    uint64_t start = store->line_start(line);
+    uint64_t end = start + store->line_length(line);
+    if (start == end)
+        return 0;
     uint64_t sel_from = end;
     uint64_t sel_to = end;
     int from, to;
     if (selection_in_row(line, &from, &to)) {
         sel_from = start + uint64_t(from) < end ? start + uint64_t(from) : end;
-        sel_to = start + uint64_t(to) + 1 < end ? start + uint64_t(to) + 1 : end;
+        sel_to = uint64_t(to) + 1 < end - start ? start + uint64_t(to) + 1 : end;
     }
-    const voro_text_arena& arena = store.text();
     int limit = canvas.GetWidth();
     int x = 1;
-    size_t run = store.run_at(start);
     uint64_t pos = start;
     while (pos < end && x <= limit) {
-        uint64_t run_end = store.run_end(run);
-        if (run_end > end)
-            run_end = end;
+        uint64_t run_end;
+        voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &run_end)));
         bool selected = pos >= sel_from && pos < sel_to;
         uint64_t piece_end = run_end;
         uint64_t boundary = selected ? sel_to : sel_from;
         if (boundary > pos && boundary < piece_end)
             piece_end = boundary;
-        voro_color fg = voro_color::from_rgb(int(store.run_rgb(run)));
         while (pos < piece_end && x <= limit) {
             size_t got;
-            const char* p = arena.span(pos, piece_end - pos, &got);
+            const char* p = store->span(pos, piece_end - pos, &got);
+            if (!got)
+                return x;
             if (selected)
-                x = canvas.RenderText(font, p, int(got), x, y, fg, SELECTION_BACKGROUND);
+                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND);
             else
-                x = canvas.RenderTextTransparent(font, p, int(got), x, y, fg);
+                x = draw_text(canvas, p, int(got), x, y, fg, nullptr);
             pos += got;
         }
         pos = piece_end;
-        if (pos >= run_end)
-            run++;
+    }
+    return x;
+}
+
+namespace {
+
+// Glyph cells already drawn in a colour on a background, shared by every
+// text control: copying a cell is much cheaper than blending its glyph, and
+// gives the same pixels wherever the cell's area holds that background (or
+// the text is drawn opaque). The cells of a few colour pairs are kept.
+class coloured_cells {
+public:
+    static constexpr size_t PAIRS_MAX = 32;
+
+    // The cells of one font, colour and background.
+    class pair {
+    public:
+        pair(voro_font* f, int r, const voro_color& fore, const voro_color& back, int o)
+            : font(f), rebuilds(r), fg(fore), bg(back), opaque(o) {}
+        // The cell of byte c, or null for an empty glyph slot.
+        const voro_bitmap* cell(unsigned char c) {
+            c &= 0x7F;
+            std::unique_ptr<voro_bitmap>& made = cells[c];
+            if (made)
+                return made.get();
+            const voro_glyph_cover& g = font->cover(c);
+            if (!g.width)
+                return nullptr;
+            made.reset(new voro_bitmap(g.width, g.height));
+            made->Clear(bg);
+            char text[2] = {char(c), 0};
+            if (opaque)
+                made->RenderText(font, text, 1, 0, 0, fg, bg);
+            else
+                made->RenderTextTransparent(font, text, 1, 0, 0, fg);
+            return made.get();
+        }
+        bool is(voro_font* f, int r, const voro_color& fore, const voro_color& back,
+                int o) const {
+            return font == f && rebuilds == r && fg == fore && bg == back && opaque == o;
+        }
+
+    private:
+        voro_font* font;
+        int rebuilds;
+        voro_color fg, bg;
+        int opaque;
+        std::unique_ptr<voro_bitmap> cells[128];
+    };
+
+    pair& find(voro_font* font, const voro_color& fg, const voro_color& bg, int opaque) {
+        int rebuilds = font->rebuild_count();
+        if (last && last->is(font, rebuilds, fg, bg, opaque))
+            return *last;
+        for (auto& p : pairs) {
+            if (p->is(font, rebuilds, fg, bg, opaque))
+                return *(last = p.get());
+        }
+        if (pairs.size() >= PAIRS_MAX)
+            pairs.clear();
+        pairs.emplace_back(new pair(font, rebuilds, fg, bg, opaque));
+        return *(last = pairs.back().get());
+    }
+
+private:
+    std::vector<std::unique_ptr<pair>> pairs;
+    pair* last = nullptr;
+};
+
+coloured_cells& cell_cache() {
+    static coloured_cells* cache = new coloured_cells;
+    return *cache;
+}
+
+}  // namespace
+
+// Draws text as RenderText (bg given) or RenderTextTransparent does: from
+// coloured cells when the canvas holds the background under every cell
+// (cells_on_background) or the text is opaque, else with the primitive.
+int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
+                             const voro_color& fg, const voro_color* bg) {
+    if (!bg && !cells_on_background)
+        return canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    const voro_color& under = bg ? *bg : background;
+    auto in_range = [](int v) { return v >= 0 && v <= 255; };
+    if (!in_range(under.red) || !in_range(under.green) || !in_range(under.blue))
+        return bg ? canvas.RenderText(font, text, length, x, y, fg, *bg)
+                  : canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    bool draw = y <= h && x <= w;
+    coloured_cells::pair& cells = cell_cache().find(font, fg, under, bg != nullptr);
+    long long at = x;
+    for (int i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!c)
+            break;
+        const voro_bitmap* cell = cells.cell(c);
+        if (!cell)
+            continue;
+        int cw = cell->GetWidth(), ch = cell->GetHeight();
+        if (draw && at < w && at + cw > 0) {
+            voro_bitmap::copy_area a;
+            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h)
+                a = voro_bitmap::copy_area{0, 0, int(at), y, cw, ch};
+            else if (!canvas.clip_copy(cw, ch, int(at), y, &a))
+                a.h = 0;
+            // Cells are a few pixels wide: a plain loop beats a call.
+            for (int r = 0; r < a.h; r++) {
+                uint32_t* to = canvas.row(a.dy + r) + a.dx;
+                const uint32_t* from = cell->row(a.sy + r) + a.sx;
+                for (int k = 0; k < a.w; k++)
+                    to[k] = from[k];
+            }
+        }
+        at += cw;
+    }
+    return count_to_int(uint64_t(std::max<long long>(at, 0)));
+}
+
+// Draws slots first..last (of a canvas full_height high) whose cells reach
+// its pixel rows [y_offset, y_offset + height) into `canvas`, shifted up by
+// y_offset; returns the widest x reached.
+int voro_textctrl::draw_slots(voro_bitmap& canvas, int first, int last, int y_offset,
+                              int height, int full_height) {
+    int extent = 0;
+    for (int k = first; k <= last; k++) {
+        int y = slot_y(k, full_height);
+        if (y + glyph_height() <= y_offset || y >= y_offset + height)
+            continue;
+        extent = std::max(extent, render_line(canvas, slot_line(k), y - y_offset));
+    }
+    return std::min(extent, canvas.GetWidth());
+}
+
+void voro_textctrl::draw_all(voro_bitmap& canvas) {
+    canvas.Clear(background);
+    if (line_height <= 0)
+        return;
+    voro_text_lock lock(*this);
+    int h = canvas.GetHeight();
+    draw_slots(canvas, 0, slot_count(h) - 1, 0, h, h);
+}
+
+void voro_textctrl::repaint_dc(voro_bitmap& canvas) {
+    if (&canvas == this->canvas.get())
+        paint_full(canvas, 0);
+    else
+        draw_all(canvas);
+}
+
+wxRect voro_textctrl::update_canvas() {
+    paint_requested = 0;
+    return paint_changes(*canvas);
+}
+
+void voro_textctrl::request_paint() {
+    paint_requested = 1;
+    start_animation();
+}
+
+void voro_textctrl::record_paint(const voro_bitmap& canvas, int extent,
+                                 const std::vector<slot_state>* slots) {
+    painted.valid = line_height > 0;
+    painted.canvas = &canvas;
+    painted.width = canvas.GetWidth();
+    painted.height = canvas.GetHeight();
+    painted.line_height = line_height;
+    painted.top_anchored = top_anchored;
+    painted.background = background.pixel_rgb();
+    painted.epoch = epoch;
+    painted.extent = extent;
+    if (slots) {
+        painted.slots = *slots;
+        return;
+    }
+    int count = slot_count(canvas.GetHeight());
+    painted.slots.resize(size_t(std::max(count, 0)));
+    for (int k = 0; k < count; k++)
+        painted.slots[size_t(k)] = slot_signature(k);
+}
+
+// Everything again. With keep_extent, the canvas already shows this
+// background right of the painted extent, so only the part left of it is
+// cleared. Returns the rectangle that changed.
+wxRect voro_textctrl::paint_full(voro_bitmap& canvas, int keep_extent) {
+    voro_text_lock lock(*this);
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    int old_extent = keep_extent ? painted.extent : w;
+    if (line_height > 0 && glyph_height() <= line_height && even_cells) {
+        int extent = paint_rows_and_gaps(canvas, keep_extent ? old_extent : w);
+        record_paint(canvas, extent, nullptr);
+        return wxRect(0, 0, std::max(old_extent, extent), h);
+    }
+    if (keep_extent && old_extent > 0)
+        canvas.DrawFilledRectangle(0, 0, old_extent - 1, h - 1, background);
+    else if (!keep_extent)
+        canvas.Clear(background);
+    int extent = 0;
+    if (line_height > 0)
+        extent = draw_slots(canvas, 0, slot_count(h) - 1, 0, h, h);
+    record_paint(canvas, extent, nullptr);
+    return wxRect(0, 0, std::max(old_extent, extent), h);
+}
+
+// A full repaint when no glyph cell is taller than a row: every row is drawn
+// from coloured cells, which cover their area whatever was under them, and
+// only the pixels around the cells are set to the background (the columns
+// from clear_to on already hold it). Writes each pixel once instead of
+// clearing the canvas and blending glyphs over it. Returns the extent.
+int voro_textctrl::paint_rows_and_gaps(voro_bitmap& canvas, int clear_to) {
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    int count = slot_count(h);
+    if (count <= 0) {
+        canvas.Clear(background);
+        return 0;
+    }
+    const uint32_t bg = 0xFF000000u | background.pixel_rgb();
+    int extent = 0;
+    cells_on_background = 1;
+    for (int k = 0; k < count; k++) {
+        int top, bottom;
+        slot_region(k, count, h, &top, &bottom);
+        int y = slot_y(k, h);
+        int x_end = std::min(render_line(canvas, slot_line(k), y), w);
+        extent = std::max(extent, x_end);
+        int cell_top = std::max(y, 0), cell_bottom = std::min(y + max_glyph_height, h);
+        for (int r = top; r < bottom; r++) {
+            uint32_t* row = canvas.row(r);
+            int covered = x_end > 1 && r >= cell_top && r < cell_bottom;
+            int from = covered ? x_end : 0;
+            row[0] = bg;
+            if (clear_to > from)
+                std::fill(row + from, row + clear_to, bg);
+        }
+    }
+    cells_on_background = 0;
+    return extent;
+}
+
+// The slot offset s for which the rows now on screen best match those
+// painted last (slot j now shows what slot j - s showed), 0 if none match.
+int voro_textctrl::shift_between(const std::vector<slot_state>& now) const {
+    const std::vector<slot_state>& old = painted.slots;
+    int n = int(now.size()), m = int(old.size());
+    auto matches = [&](int s) {
+        int count = 0;
+        for (int j = 0; j < n; j++) {
+            int i = j - s;
+            count += i >= 0 && i < m && now[size_t(j)].drawn && old[size_t(i)] == now[size_t(j)];
+        }
+        return count;
+    };
+    int best = 0, best_count = matches(0);
+    for (int j = 0; j < n; j++) {
+        if (!now[size_t(j)].drawn)
+            continue;
+        for (int i = 0; i < m; i++) {
+            if (!old[size_t(i)].drawn || old[size_t(i)].start != now[size_t(j)].start)
+                continue;
+            int s = j - i;
+            if (s == best)
+                break;
+            int count = matches(s);
+            if (count > best_count || (count == best_count && std::abs(s) < std::abs(best))) {
+                best = s;
+                best_count = count;
+            }
+            break;
+        }
+    }
+    return best;
+}
+
+// Whether any row painted last is still on screen (at any slot).
+int voro_textctrl::slot_kept(const std::vector<slot_state>& now) const {
+    for (const slot_state& old : painted.slots) {
+        if (!old.drawn)
+            continue;
+        for (const slot_state& s : now) {
+            if (s.drawn && s.start == old.start)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+// Redraws pixel rows [top, bottom) exactly as a full repaint draws them.
+void voro_textctrl::redraw_band(voro_bitmap& canvas, int top, int bottom, int count) {
+    int w = canvas.GetWidth();
+    int h = bottom - top;
+    if (h <= 0)
+        return;
+    if (!scratch || scratch->GetWidth() != w || scratch->GetHeight() < h) {
+        scratch.reset(new voro_bitmap(w, std::max(h, line_height * 4)));
+        scratch->Clear(background);
+    }
+    scratch->DrawFilledRectangle(0, 0, w - 1, h - 1, background);
+    cells_on_background = glyph_height() <= line_height;
+    int extent = draw_slots(*scratch, 0, count - 1, top, h, canvas.GetHeight());
+    cells_on_background = 0;
+    int copy = std::min(w, std::max(painted.extent, extent));
+    for (int y = 0; y < h; y++)
+        memcpy(canvas.row(top + y), scratch->row(y), size_t(copy) * sizeof(uint32_t));
+    painted.extent = std::max(painted.extent, extent);
+}
+
+// Brings the canvas up to date with as little drawing as possible: the
+// rows already drawn are moved when the view scrolled, and only slots whose
+// row, selection or neighbour changed are drawn again. Returns the
+// rectangle of the canvas that changed.
+wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
+    voro_text_lock lock(*this);
+    int w = canvas.GetWidth(), h = canvas.GetHeight();
+    flooded = 0;
+    bool same = painted.valid && painted.canvas == &canvas && painted.width == w &&
+                painted.height == h && painted.line_height == line_height &&
+                painted.top_anchored == top_anchored &&
+                painted.background == background.pixel_rgb() && painted.epoch == epoch &&
+                line_height > 0;
+    if (!same)
+        return paint_full(canvas, 0);
+    int count = slot_count(h);
+    std::vector<slot_state> now(size_t(std::max(count, 0)));
+    for (int k = 0; k < count; k++)
+        now[size_t(k)] = slot_signature(k);
+    int shift = shift_between(now);
+    // Following text that filled more than the view since the last paint.
+    flooded = !top_anchored && !frozen && view_line >= last_line && count > 0 &&
+              shift == 0 && painted.slots.size() == size_t(count) && now[0] != painted.slots[0] &&
+              !slot_kept(now);
+    if (flooded || std::abs(shift) >= count)
+        return paint_full(canvas, 1);
+
+    std::vector<char> dirty = dirty_slots(now, shift);
+    int dirty_count = 0;
+    for (char d : dirty)
+        dirty_count += d;
+    if (dirty_count * 2 > count)
+        return paint_full(canvas, 1);
+
+    if (shift != 0)
+        move_rows(canvas, shift);
+    int band_top = h, band_bottom = 0;
+    for (int j = 0; j < count;) {
+        if (!dirty[size_t(j)]) {
+            j++;
+            continue;
+        }
+        int k = j;
+        while (k + 1 < count && dirty[size_t(k + 1)])
+            k++;
+        int top = h, bottom = 0;
+        for (int s = j; s <= k; s++) {
+            int a, b;
+            slot_region(s, count, h, &a, &b);
+            top = std::min(top, a);
+            bottom = std::max(bottom, b);
+        }
+        redraw_band(canvas, top, bottom, count);
+        band_top = std::min(band_top, top);
+        band_bottom = std::max(band_bottom, bottom);
+        j = k + 1;
+    }
+    int extent = painted.extent;
+    record_paint(canvas, extent, &now);
+    if (shift != 0)
+        return wxRect(0, 0, extent, h);
+    if (band_top >= band_bottom)
+        return wxRect();
+    return wxRect(0, band_top, extent, band_bottom - band_top);
+}
+
+// The slots to draw again when slot j now shows what slot j - shift showed:
+// those whose row or selection changed, and those a changed row's cells
+// reach into.
+std::vector<char> voro_textctrl::dirty_slots(const std::vector<slot_state>& now, int shift) const {
+    int count = int(now.size());
+    int m = int(painted.slots.size());
+    std::vector<char> changed(size_t(count), 0);
+    for (int j = 0; j < count; j++) {
+        int i = j - shift;
+        changed[size_t(j)] = !(i >= 0 && i < m && painted.slots[size_t(i)] == now[size_t(j)]);
+        // The slots at the edges are not whole rows of pixels (cut by the
+        // canvas, or with the row under the last one): moved pixels of or
+        // into them are incomplete.
+        if (shift != 0 && (i == 0 || i == m - 1 || j == 0 || j == count - 1))
+            changed[size_t(j)] = 1;
+    }
+    std::vector<char> dirty(changed);
+    if (glyph_height() > line_height) {
+        for (int j = 0; j < count; j++) {
+            int above = top_anchored ? j - 1 : j + 1;
+            if (above >= 0 && above < count && changed[size_t(above)])
+                dirty[size_t(j)] = 1;
+        }
+    }
+    return dirty;
+}
+
+// Moves the drawn rows by whole slots: up for a bottom-anchored view that
+// moved to later rows, down for a top-anchored one moving back. Only the
+// columns left of the extent hold anything but the background.
+void voro_textctrl::move_rows(voro_bitmap& canvas, int shift) {
+    int h = canvas.GetHeight();
+    int dy = (top_anchored ? 1 : -1) * shift * line_height;
+    size_t bytes = size_t(std::min(painted.extent, canvas.GetWidth())) * sizeof(uint32_t);
+    if (dy < 0) {
+        for (int y = 0; y < h + dy; y++)
+            memcpy(canvas.row(y), canvas.row(y - dy), bytes);
+    } else {
+        for (int y = h - 1; y >= dy; y--)
+            memcpy(canvas.row(y), canvas.row(y - dy), bytes);
     }
 }
 
@@ -586,7 +1862,7 @@ void voro_textctrl::ShowPosition(int n) {
     if (n < 0)
         n = 0;
     view_line = n;
-    Refresh();
+    request_paint();
 }
 
 int voro_textctrl::set_scrollbar_position(int p) {
@@ -618,20 +1894,20 @@ std::string voro_textctrl::get_line_text(int line) const {
     std::string out;
     if (!row_exists(line))
         return out;
-    uint64_t length = store.line_length(line);
+    uint64_t length = store->line_length(line);
     out.resize(size_t(length));
-    store.text().copy_out(store.line_start(line), length, &out[0]);
+    store->copy_out(store->line_start(line), length, &out[0]);
     return out;
 }
 
 int voro_textctrl::get_line_ends_with_newline(int line) const {
-    return row_exists(line) ? store.line_ends_with_newline(line) : 0;
+    return row_exists(line) ? store->line_ends_with_newline(line) : 0;
 }
 
 voro_color voro_textctrl::get_color_at(int line, int offset) const {
-    if (!row_exists(line) || offset < 0 || uint64_t(offset) >= store.line_length(line))
+    if (!row_exists(line) || offset < 0 || uint64_t(offset) >= store->line_length(line))
         return voro_BLACK;
-    return voro_color::from_rgb(int(store.run_rgb(store.run_at(store.line_start(line) + offset))));
+    return voro_color::from_rgb(int(store->rgb_at(store->line_start(line) + uint64_t(offset))));
 }
 
 // ---------------------------------------------------------------------------
@@ -641,7 +1917,7 @@ void voro_textctrl::clear_mouse_selection() {
     has_selection = 0;
     sel_start_line = sel_start_offset = sel_end_line = sel_end_offset = 0;
     anchor_line = anchor_offset = cursor_line = cursor_offset = 0;
-    Refresh();
+    request_paint();
 }
 
 void voro_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line, int* offset) {
@@ -659,16 +1935,24 @@ void voro_textctrl::translate_xy_to_line_and_offset(int x, int y, int* line, int
     if (row > last_line)
         row = last_line;
     *line = int(row);
-    uint64_t start = store.line_start(*line);
-    uint64_t length = store.line_length(*line);
-    const voro_text_arena& arena = store.text();
+    uint64_t pos = store->line_start(*line);
+    uint64_t length = store->line_length(*line);
+    uint64_t end = pos + length;
     int64_t sum = 0;
-    for (uint64_t i = 0; i < length; i++) {
-        sum += char_width[static_cast<unsigned char>(arena.at(start + i))];
-        if (sum >= x) {
-            *offset = count_to_int(i);
-            return;
+    while (pos < end) {
+        size_t got;
+        const unsigned char* p =
+            reinterpret_cast<const unsigned char*>(store->span(pos, end - pos, &got));
+        if (!got)
+            break;
+        for (size_t i = 0; i < got; i++) {
+            sum += char_width[p[i]];
+            if (sum >= x) {
+                *offset = count_to_int(pos + i - (end - length));
+                return;
+            }
         }
+        pos += got;
     }
     *offset = count_to_int(length);
 }
@@ -678,7 +1962,7 @@ int voro_textctrl::get_selection_text(std::string* out) {
     if (!row_exists(sel_start_line) || !row_exists(sel_end_line))
         return 0;
     auto append_part = [&](int line, int64_t from, int64_t to) {
-        int64_t length = int64_t(store.line_length(line));
+        int64_t length = int64_t(store->line_length(line));
         if (from < 0)
             from = 0;
         if (to > length - 1)
@@ -687,19 +1971,19 @@ int voro_textctrl::get_selection_text(std::string* out) {
             return;
         size_t old = out->size();
         out->resize(old + size_t(to - from + 1));
-        store.text().copy_out(store.line_start(line) + uint64_t(from), uint64_t(to - from + 1),
-                             &(*out)[old]);
+        store->copy_out(store->line_start(line) + uint64_t(from), uint64_t(to - from + 1),
+                        &(*out)[old]);
     };
     if (sel_start_line == sel_end_line) {
         append_part(sel_start_line, sel_start_offset, sel_end_offset);
         return 1;
     }
     append_part(sel_start_line, sel_start_offset, INT64_MAX);
-    if (store.line_ends_with_newline(sel_start_line))
+    if (store->line_ends_with_newline(sel_start_line))
         out->push_back('\n');
     for (int line = sel_start_line + 1; line < sel_end_line; line++) {
         append_part(line, 0, INT64_MAX);
-        if (store.line_ends_with_newline(line))
+        if (store->line_ends_with_newline(line))
             out->push_back('\n');
     }
     append_part(sel_end_line, 0, sel_end_offset);
@@ -729,17 +2013,17 @@ void voro_textctrl::mouse_sync_and_copy_selection() {
         sel_end_offset = cursor_offset;
     }
     copy_selection_to_clipboard();
-    Refresh();
+    request_paint();
 }
 
 int voro_textctrl::url_clicked_on(int line, int offset) {
     if (!TvConfig::GetUrlHotlinking() || !row_exists(line))
         return 0;
     char joined[URL_ROW_MAX + 1];
-    uint64_t length = store.line_length(line);
+    uint64_t length = store->line_length(line);
     if (length > uint64_t(URL_ROW_MAX))
         length = URL_ROW_MAX;
-    store.text().copy_out(store.line_start(line), length, joined);
+    store->copy_out(store->line_start(line), length, joined);
     joined[length] = 0;
     Buffer url;
     int first = 0, last = 0;
@@ -752,7 +2036,7 @@ int voro_textctrl::url_clicked_on(int line, int offset) {
     sel_end_offset = cursor_offset = last;
     has_selection = 1;
     copy_selection_to_clipboard();
-    Refresh();
+    request_paint();
     url_click_pending = 1;
     return 1;
 }
@@ -760,21 +2044,8 @@ int voro_textctrl::url_clicked_on(int line, int offset) {
 // ---------------------------------------------------------------------------
 // Mouse
 
-void voro_textctrl::OnFocusGot(wxFocusEvent& event) {
-    if (!transfer_focus_main(this))
-        event.Skip();
-}
-
 void voro_textctrl::start_autoscroll_animation() {
-    if (flash_count == 0 || (flash_count >= 1 && flash_count <= 14)) {
-        int was_idle = flash_count == 0;
-        flash_shown = 0;
-        flash_count = AUTOSCROLL_FRAMES;
-        flash_elapsed = 0;
-        flash_period = FRAME_PERIOD_MS;
-        if (was_idle)
-            start_animation();
-    }
+    restart_flash_steps(AUTOSCROLL_FRAMES, FRAME_PERIOD_MS);
 }
 
 void voro_textctrl::mouse_event_handler(wxMouseEvent& event) {
@@ -820,7 +2091,7 @@ void voro_textctrl::mouse_event_handler(wxMouseEvent& event) {
         has_selection = 0;
         anchor_line = cursor_line = line;
         anchor_offset = cursor_offset = offset;
-        Refresh();
+        request_paint();
         if (!HasCapture())
             CaptureMouse();
     } else if (event.Dragging()) {
@@ -899,7 +2170,28 @@ int bounded_steps(int steps) {
     return steps > voro_textctrl::FLASH_STEPS_MAX ? voro_textctrl::FLASH_STEPS_MAX : steps;
 }
 
+void free_segments(colorflash_entry* e) {
+    while (e->segment) {
+        colorflash_segment* s = e->segment;
+        e->segment = s->next;
+        delete s;
+    }
+}
+
 }  // namespace
+
+// A server that keeps starting flashes sees the newest ones: the oldest
+// running flash (the last of the list) makes room.
+void voro_textctrl::drop_oldest_flash() {
+    colorflash_entry** link = &flashes;
+    if (!*link)
+        return;
+    while ((*link)->next)
+        link = &(*link)->next;
+    free_segments(*link);
+    delete *link;
+    *link = nullptr;
+}
 
 void voro_textctrl::parse_colorflash(const char* payload) {
     if (!payload)
@@ -915,8 +2207,8 @@ void voro_textctrl::parse_colorflash(const char* payload) {
     int running = 0;
     for (colorflash_entry* e = flashes; e; e = e->next)
         running++;
-    if (running >= FLASHES_MAX)
-        return;
+    for (; running >= FLASHES_MAX; running--)
+        drop_oldest_flash();
 
     steps = bounded_steps(steps);
     colorflash_segment* segment =
@@ -936,15 +2228,7 @@ void voro_textctrl::parse_colorflash(const char* payload) {
     }
 
     background = calc_colorflash_color();
-    if (flash_count == 0 || flash_count < frames) {
-        int was_idle = flash_count == 0;
-        flash_shown = 0;
-        flash_count = frames;
-        flash_elapsed = 0;
-        flash_period = FRAME_PERIOD_MS;
-        if (was_idle)
-            start_animation();
-    }
+    restart_flash_steps(frames, FRAME_PERIOD_MS);
     if (flash_count != flash_shown) {
         flash_shown = flash_count;
         repaint();
@@ -999,33 +2283,27 @@ void voro_textctrl::free_flashes() {
     while (flashes) {
         colorflash_entry* e = flashes;
         flashes = e->next;
-        while (e->segment) {
-            colorflash_segment* s = e->segment;
-            e->segment = s->next;
-            delete s;
-        }
+        free_segments(e);
         delete e;
     }
 }
 
+// One tick: a slice of pending re-wrapping, the flash and autoscroll steps,
+// and at most one repaint of what changed.
 int voro_textctrl::animation_callback(int ms) {
-    flash_elapsed += ms;
-    if (flash_elapsed >= flash_period && flash_count > 0) {
-        flash_elapsed = ms >= flash_period ? 0 : flash_elapsed - flash_period;
-        flash_count--;
+    if (store->relayout_pending()) {
+        voro_text_lock lock(*this);
+        relayout_slice(slice_bytes);
     }
+    count_flash_step(ms);
     int acted = 0;
     if (flashes) {
         background = calc_colorflash_color();
         acted = 1;
     }
     if (autoscroll != 0 && flash_count % 4 == 1) {
-        if (flash_count <= 3) {
-            flash_count = 4;
-            flash_shown = 0;
-            flash_elapsed = 0;
-            flash_period = FRAME_PERIOD_MS;
-        }
+        if (flash_count <= 3)
+            restart_flash_steps(4, FRAME_PERIOD_MS);
         if (display) {
             display->disable_scrolling();
             if (autoscroll < 0) {
@@ -1043,6 +2321,38 @@ int voro_textctrl::animation_callback(int ms) {
     if (acted && flash_count != flash_shown) {
         flash_shown = flash_count;
         repaint();
+        paint_requested = 0;
     }
-    return flash_count > 0;
+    if (paint_requested && flood_wait > 0) {
+        // Text floods in faster than a screenful per tick: nobody can read
+        // the screens in between, so they are skipped.
+        flood_wait--;
+        return 1;
+    }
+    if (paint_requested) {
+        repaint();
+        paint_requested = 0;
+        // Setting the bar makes the toolkit lay out and draw the window
+        // around it: during a flood it follows twice a second, and once
+        // more when the flood is over.
+        bar_pending = 1;
+        if (flooded) {
+            flood_wait = FLOOD_PAINT_TICKS - 1;
+            if (--flood_bar_wait > 0)
+                bar_pending = 2;
+            else
+                flood_bar_wait = FLOOD_SCROLLBAR_PAINTS;
+        } else {
+            flood_wait = 0;
+            flood_bar_wait = 0;
+        }
+    } else if (flood_wait > 0) {
+        flood_wait--;
+    }
+    if (bar_pending == 1 || (bar_pending == 2 && flood_wait == 0)) {
+        bar_pending = 0;
+        if (display)
+            display->set_scrollbar();
+    }
+    return flash_count > 0 || store->relayout_pending() || flood_wait > 0 || bar_pending;
 }

@@ -2,9 +2,18 @@
 // all text until cleared, wraps it to its width, draws it with one colour per
 // run, selects with the mouse, opens URLs and plays colour flashes.
 //
-// Storage is built for millions of rows: the text lives once in an
-// append-only arena, colour runs and display rows are 8-byte records that
-// point into it, and re-wrapping walks the arena with the width table.
+// Storage is built for millions of rows and for many small displays: the
+// text lives once, in chunks of at most 32 KiB that grow from a few hundred
+// bytes, with 4-byte colour runs and 2-byte row starts beside it. The replay
+// list of the owning display (rerender and the log files) is read from the
+// same bytes. Re-wrapping goes chunk by chunk, the visible rows first and the
+// rest in slices on later ticks, and painting redraws only the rows that
+// changed.
+//
+// Threads: every operation runs on the GUI thread. The mutex named by the
+// design is taken where text is appended, laid out, cleared and drawn; those
+// places assert that they run on the GUI thread, so a call from a download
+// or audio thread fails loudly instead of racing.
 #ifndef TOVIC_VORO_TEXTCTRL_H
 #define TOVIC_VORO_TEXTCTRL_H
 
@@ -15,6 +24,7 @@
 #include <vector>
 
 #include <wx/thread.h>
+#include <wx/debug.h>
 
 #include "voro_color.h"
 #include "voro_embedded_window.h"
@@ -22,150 +32,235 @@
 class voro_ansi_display;
 class voro_font;
 
-// Append-only byte store in fixed blocks: appending never moves old text,
-// and a position is a plain 64-bit offset.
-class voro_text_arena {
-public:
-    static constexpr int BLOCK_SHIFT = 20;
-    static const uint64_t BLOCK_SIZE = uint64_t(1) << BLOCK_SHIFT;
-    static const uint64_t BLOCK_MASK = BLOCK_SIZE - 1;
+// The colour of a run of stored text: what it is drawn in and, for text of
+// the owning display's replay list, the attributes and colour code it was
+// written with.
+struct voro_run_colour {
+    uint32_t rgb;        // 0xRRGGBB
+    uint8_t attributes;  // 0, 2, 4, 8 or 16
+    uint8_t code;        // 0 or 0x31..0x37
+    uint8_t replayed;    // 1: part of the replay list; 0: written straight in
+    uint8_t spare;
 
-    uint64_t size() const { return used; }
-    void append(const char* text, size_t length);
-    char at(uint64_t pos) const { return blocks[pos >> BLOCK_SHIFT][pos & BLOCK_MASK]; }
-    // The contiguous part of [pos, pos + length) that starts at pos; *got is
-    // its length (a range may cross a block boundary).
-    const char* span(uint64_t pos, uint64_t length, size_t* got) const {
-        uint64_t room = BLOCK_SIZE - (pos & BLOCK_MASK);
-        *got = size_t(length < room ? length : room);
-        return blocks[pos >> BLOCK_SHIFT].get() + (pos & BLOCK_MASK);
+    static voro_run_colour direct(uint32_t rgb) { return voro_run_colour{rgb & 0xFFFFFF, 0, 0, 0, 0}; }
+    static voro_run_colour replay(uint32_t rgb, int attributes, int code) {
+        return voro_run_colour{rgb & 0xFFFFFF, uint8_t(attributes), uint8_t(code), 1, 0};
     }
-    // Copies [pos, pos + length) to out (which has room for length bytes).
-    void copy_out(uint64_t pos, uint64_t length, char* out) const;
-    // Empties the arena; the first block stays for reuse.
-    void clear();
-    size_t block_count() const { return blocks.size(); }
-
-private:
-    std::vector<std::unique_ptr<char[]>> blocks;
-    uint64_t used = 0;
+    bool operator==(const voro_run_colour& o) const {
+        return rgb == o.rgb && attributes == o.attributes && code == o.code &&
+               replayed == o.replayed;
+    }
+    bool operator!=(const voro_run_colour& o) const { return !(*this == o); }
 };
 
-// A growable table of plain records in segments of 65,536 entries: growing
-// never copies, and an index is found with a shift and a mask.
-template <typename T>
-class voro_record_table {
-public:
-    static constexpr int SEGMENT_SHIFT = 16;
-    static const size_t SEGMENT_SIZE = size_t(1) << SEGMENT_SHIFT;
-    static const size_t SEGMENT_MASK = SEGMENT_SIZE - 1;
+// A run of text in one colour inside a chunk: where it starts and which
+// entry of the chunk's colour table it uses. It lasts until the next run.
+struct voro_text_run {
+    // Set on the first run of a replay node (text written after a colour
+    // change or a flush); a replayed run without it continues the node.
+    static constexpr uint16_t NEW_NODE = 0x8000;
+    uint16_t start;
+    uint16_t colour;
 
-    size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    T& operator[](size_t i) { return segments[i >> SEGMENT_SHIFT][i & SEGMENT_MASK]; }
-    const T& operator[](size_t i) const { return segments[i >> SEGMENT_SHIFT][i & SEGMENT_MASK]; }
-    T& back() { return (*this)[count - 1]; }
-    const T& back() const { return (*this)[count - 1]; }
-
-    void push_back(const T& value) {
-        if ((count >> SEGMENT_SHIFT) >= segments.size())
-            segments.emplace_back(new T[SEGMENT_SIZE]);
-        (*this)[count] = value;
-        count++;
-    }
-    // Keeps the segments for the refill that follows (re-wrapping).
-    void reset() { count = 0; }
-    // Empties the table and gives back all segments but the first.
-    void release() {
-        count = 0;
-        if (segments.size() > 1)
-            segments.resize(1);
-    }
-
-private:
-    std::vector<std::unique_ptr<T[]>> segments;
-    size_t count = 0;
+    int colour_index() const { return colour & 0x7FFF; }
+    int new_node() const { return (colour & NEW_NODE) != 0; }
 };
 
-// One run of text in one colour: the arena offset where the run starts and
-// its colour. A run lasts until the next run starts.
-struct voro_textctrl_chunk {
-    static constexpr int OFFSET_BITS = 40;
-    uint64_t bits;
-
-    static voro_textctrl_chunk make(uint64_t offset, uint32_t rgb) {
-        return voro_textctrl_chunk{(offset << 24) | (rgb & 0xFFFFFF)};
-    }
-    uint64_t offset() const { return bits >> 24; }
-    uint32_t rgb() const { return uint32_t(bits & 0xFFFFFF); }
-};
-
-// One display row: where its text starts in the arena and whether a newline
-// of the source text ended it. Its text runs to the next row's start (less
-// that newline), the open last row to the end of the arena.
+// One display row: where it starts in its chunk. Its text runs to the next
+// row's start; a row ends with a newline exactly when the byte before the
+// next row is one (a wrapped row never ends right after a newline).
 struct voro_textctrl_line {
-    uint64_t bits;
-
-    static voro_textctrl_line make(uint64_t start) { return voro_textctrl_line{start << 1}; }
-    uint64_t start() const { return bits >> 1; }
-    int ends_with_newline() const { return int(bits & 1); }
-    void set_newline() { bits |= 1; }
+    uint16_t start;
 };
 
-// The text, colour runs and rows of one text control, and the wrapping of
-// the open row. It knows nothing of windows or locks.
+// Where the bytes of the replay list differ from the stored (drawn) text:
+// a TAB stored as spaces, a byte above 0x7F stored as its look-alike, and
+// the rest of an append that was cut at the length limit.
+struct voro_text_exception {
+    enum : uint8_t { TAB = 1, TAB_REST = 2, HIGH = 3, CUT = 4 };
+    uint16_t offset;  // in the chunk; a CUT follows the byte before it
+    uint8_t kind;
+    uint8_t value;    // spaces of a TAB, or the original byte
+};
+
+// Wrapping state of the row that is being laid out.
+struct voro_open_row {
+    uint64_t start;
+    int64_t width;           // summed advance of the row so far
+    uint64_t space_end;      // position after the latest space, if any
+    int64_t width_at_space;  // row width up to and including that space
+    int has_space;
+    // The row's first character alone reaches the width: it can never break
+    // again before its newline.
+    int unbreakable;
+};
+
+// Receives the replay list: a node's colour when a node starts, then its
+// text in pieces.
+class voro_replay_sink {
+public:
+    virtual ~voro_replay_sink() {}
+    virtual void node(const voro_run_colour& colour) = 0;
+    virtual void text(const char* text, size_t length) = 0;
+};
+
+// The text, colour runs and rows of one text control, the wrapping of its
+// open row and the sliced re-wrapping of the rest. It knows nothing of
+// windows or locks.
 class voro_scrollback {
 public:
+    // Bytes of one chunk; offsets within a chunk fit 15 bits.
+    static constexpr size_t CHUNK_TEXT_MAX = 32767;
+    // A chunk past this size starts a new one at the next line start.
+    static constexpr size_t CHUNK_TEXT_SOFT = 24576;
+    // First text block of an empty store; blocks double up to the maximum.
+    static constexpr size_t CHUNK_TEXT_FIRST = 256;
+    // An appended piece is cut to this many bytes after tab expansion.
+    static constexpr size_t APPEND_MAX = 7999;
+
+    // How an append treats its text.
+    enum {
+        REPLAYED = 1,    // part of the replay list: keep what the drawn text loses
+        NEW_NODE = 2,    // starts a replay node
+        REBUILDING = 4,  // replaying the list: no cut, and leading newlines are
+                         // dropped across the whole first node
+        WHOLE = 8,       // no cut
+        PRINTABLE = 16,  // bytes 32..126 only, and at most a newline last
+    };
+
     voro_scrollback();
+    voro_scrollback(const voro_scrollback&) = delete;
+    voro_scrollback& operator=(const voro_scrollback&) = delete;
+    ~voro_scrollback();
 
     // The advance of every byte value; taken as a copy.
     void set_char_widths(const int* char_width);
-    // Appends text that is already expanded (no bytes above 0x7F, no TAB) in
-    // colour rgb and lays it out for a control `width` pixels wide.
+    // Width and wrapping that appends lay out for from now on; the rows
+    // already there are re-wrapped by relayout_step.
+    void set_layout(int64_t width, int wrap_enabled);
+    // Appends text in a colour (expanded: look-alikes for bytes above 0x7F,
+    // spaces for TAB; cut at a NUL, and at APPEND_MAX unless WHOLE or
+    // REBUILDING). The second form appends whole text in rgb.
+    void append(const char* text, size_t length, const voro_run_colour& colour, int flags);
     void append(const char* text, size_t length, uint32_t rgb, int64_t width, int wrap_enabled);
-    // Rebuilds all rows from the arena.
-    void relayout(int64_t width, int wrap_enabled);
     void clear();
 
-    int last_line() const { return int(rows.size() - 1); }
-    uint64_t line_start(int line) const { return rows[size_t(line)].start(); }
-    int line_ends_with_newline(int line) const { return rows[size_t(line)].ends_with_newline(); }
+    // --- re-wrapping ---
+    // Re-wraps every row now.
+    void relayout(int64_t width, int wrap_enabled);
+    // Marks every row for re-wrapping at the current layout.
+    void begin_relayout();
+    // Re-wraps rows until about max_bytes of text were walked; the rows
+    // around `near_line` first. Returns 1 while rows are left to re-wrap.
+    int relayout_step(size_t max_bytes, int near_line);
+    int relayout_pending() const { return stale_chunks > 0; }
+    // Rows past the first node's leading newlines: what a replay into an
+    // empty store would show (the stored text stays for the replay list).
+    void drop_first_node_newlines();
+    // Whether replaying the list into an empty store would store exactly
+    // this text (nothing written straight in, nothing cut).
+    int replays_to_itself() const { return !has_direct && !has_cut; }
+
+    // --- rows ---
+    int last_line() const { return int(row_total - 1); }
+    uint64_t line_start(int line) const;
     uint64_t line_length(int line) const;
-    // Index of the colour run that holds arena position pos.
-    size_t run_at(uint64_t pos) const;
-    size_t run_count() const { return runs.size(); }
-    uint64_t run_start(size_t i) const { return runs[i].offset(); }
-    uint64_t run_end(size_t i) const {
-        return i + 1 < runs.size() ? runs[i + 1].offset() : arena.size();
-    }
-    uint32_t run_rgb(size_t i) const { return runs[i].rgb(); }
-    uint64_t text_size() const { return arena.size(); }
-    const voro_text_arena& text() const { return arena; }
+    int line_ends_with_newline(int line) const;
+    // Row that holds position pos (the last row for the end of the text).
+    int line_of(uint64_t pos) const;
+
+    // --- text ---
+    uint64_t text_size() const { return end; }
+    // Stored text before this position (newlines dropped after a clear)
+    // belongs to the replay list only.
+    uint64_t display_begin() const { return shown_from; }
+    char at(uint64_t pos) const;
+    // Copies [pos, pos + length) to out (which has room for length bytes).
+    void copy_out(uint64_t pos, uint64_t length, char* out) const;
+    // The contiguous stored text from pos: *got bytes, at most length.
+    const char* span(uint64_t pos, uint64_t length, size_t* got) const;
+    // Colour of the byte at pos, and where its run ends (at most limit).
+    uint32_t rgb_at(uint64_t pos, uint64_t limit, uint64_t* run_end) const;
+    uint32_t rgb_at(uint64_t pos) const;
+    size_t run_count() const;
+    size_t chunk_count() const { return chunks.size(); }
+
+    // --- the replay list ---
+    void replay(voro_replay_sink& sink) const;
+    int has_replayed_text() const { return replayed_bytes > 0; }
+
+    // Bytes held for this store (text, runs, rows and bookkeeping).
+    size_t memory_used() const;
+
+    // Output column of the text so far (for tab stops) and whether leading
+    // newlines of the next text are dropped.
+    int column;
+    int at_start;
 
 private:
-    // Wrapping state of the open row.
-    struct open_row {
-        uint64_t start;
-        int64_t width;          // summed advance of the row so far
-        uint64_t space_end;     // position after the latest space, if any
-        int64_t width_at_space; // row width up to and including that space
-        int has_space;
-        // The row's first character alone reaches the width: it can never
-        // break again before its newline.
-        int unbreakable;
+    struct chunk;
+    struct chunk_ref {
+        uint64_t base;    // position of the chunk's first byte
+        int64_t row_end;  // rows in this chunk and all before it
+        chunk* c;
     };
 
-    void start_row(uint64_t start);
-    void layout(uint64_t pos, const char* text, size_t length, int64_t width, int wrap_enabled);
-    void layout_breaking(uint64_t pos, const unsigned char* text, size_t length, int64_t width);
-    void break_row(uint64_t pos, int char_advance, int64_t width);
+    chunk* last() const { return chunks.back().c; }
+    size_t chunk_at(uint64_t pos) const;     // last chunk with base <= pos
+    size_t owner_of(uint64_t row_start) const;
+    size_t chunk_of_line(int line) const;
+    void new_chunk();
+    void seal(chunk* c);
+    int starts_mid_line(size_t i) const;
 
-    voro_text_arena arena;
-    voro_record_table<voro_textctrl_chunk> runs;
-    voro_record_table<voro_textctrl_line> rows;
-    open_row open;
+    void append_expanded(const char* text, size_t length, const voro_run_colour& colour,
+                         int flags);
+    void expand_and_place(const char* text, size_t length, size_t limit,
+                          const voro_run_colour& colour, int new_node);
+    size_t leading_newlines(const char* text, size_t length, const voro_run_colour& colour,
+                            int flags);
+    // How placed text is shown: not at all (replay only), or laid out (and
+    // known to hold no CR).
+    enum { HIDDEN = 0, SHOWN = 1, SHOWN_NO_CR = 2 };
+    void place(const char* text, size_t length, const voro_run_colour& colour, int new_node,
+               int shown);
+    void add_exception(uint64_t pos, uint8_t kind, uint8_t value);
+    void add_cut(uint64_t pos, const char* text, size_t length);
+    void track_column(const char* text, size_t length);
+
+    void push_row(uint64_t start);
+    void start_row(uint64_t start);
+    void renumber(size_t from);
+    void layout(uint64_t pos, const char* text, size_t length, int no_cr);
+    void layout_breaking(uint64_t pos, const unsigned char* text, size_t length);
+    void break_row(uint64_t pos, int char_advance);
+    size_t relayout_chunk(size_t i);
+    size_t relayout_unit_from(size_t i, size_t budget);
+    void finish_numbering();
+    size_t unit_start(size_t i) const;
+
+    std::vector<chunk_ref> chunks;
+    uint64_t end;
+    uint64_t shown_from;
+    int64_t row_total;
+    uint64_t replayed_bytes;
+    int has_direct;
+    int has_cut;
+    voro_open_row open;
+    int64_t width;
+    int wrap;
+    uint32_t generation;  // layout that fresh chunks have
+    size_t stale_chunks;
+    // Re-wrapping in progress: the next chunk of a line that runs over
+    // several chunks, and the state at its start.
+    size_t unit_next;
+    voro_open_row unit_state;
+    // First chunk whose row numbers wait for the end of a re-wrap (none:
+    // SIZE_MAX, and every new row is numbered at once).
+    size_t renumber_from;
     int advance[256];
-    int widest;  // largest entry of advance
+    int widest;     // largest entry of advance
+    int uniform;    // advance of every byte 32..126 when they are all equal, else 0
 };
 
 // Colour flash records: a flash is a start colour and segments that each
@@ -186,20 +281,28 @@ struct colorflash_entry {
 class voro_textctrl : public voro_embedded_window {
 public:
     // An appended piece is cut to this many bytes after tab expansion.
-    static constexpr int APPEND_MAX = 7999;
+    static constexpr int APPEND_MAX = int(voro_scrollback::APPEND_MAX);
     // A URL click examines at most this many characters of the row.
     static constexpr int URL_ROW_MAX = 7999;
     // Bounds on what a server flash may ask for, so that every flash ends.
     static constexpr int FLASH_STEPS_MAX = 1500;
     static constexpr int FLASH_SEGMENTS_MAX = 64;
     static constexpr int FLASHES_MAX = 64;
+    // Re-wrapping done at once, and per tick after that.
+    static constexpr size_t RELAYOUT_AT_ONCE_BYTES = size_t(1) << 20;
+    static constexpr int RELAYOUT_SLICE_MS = 6;
+    // While text floods in (the view is all new rows at every paint), the
+    // ticks between two paints.
+    static constexpr int FLOOD_PAINT_TICKS = 5;
+    // ... and the flood paints between two updates of the scroll bar.
+    static constexpr int FLOOD_SCROLLBAR_PAINTS = 10;
 
     voro_textctrl(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                   const wxSize& size, long style);
     ~voro_textctrl() override;
 
     wxMutex mutex;
-    int last_width;
+    int last_width;  // client width the rows were last wrapped for
     int char_width[256];
     voro_ansi_display* display;
     voro_color background;
@@ -218,30 +321,54 @@ public:
     int sel_start_line, sel_start_offset, sel_end_line, sel_end_offset;
     int anchor_line, anchor_offset, cursor_line, cursor_offset;
     int last_line;
+    // Mirrors of the store's column and leading-newline state.
     int column;
     int at_start;
     int wrap_enabled;
 
     // --- text ---
+    // Text written straight into the control (not part of a replay list).
     void AppendRawText(const char* text);
-    // The same for a text of known length (cut at the first NUL).
     void append_raw_text(const char* text, size_t length);
-    // The same for a caller that holds the mutex (the display holds it over a
-    // whole piece of server data; the mutex is recursive).
-    void append_raw_text_held(const char* text, size_t length);
-    // Appends a text of any length without the 7,999-byte cut (used to
-    // replay stored text, which may be far longer than one append).
-    void append_long_text(const char* text, size_t length);
-    void SetTextColor(const voro_color& fg, const voro_color& bg);
+    // Text of the owning display's replay list in its colour. NEW_NODE
+    // starts a node; STAGED keeps it out of view (a suspended display) until
+    // rerender_replay; PRINTABLE promises bytes 32..126 and at most a final
+    // newline.
+    enum { NEW_NODE = 1, STAGED = 2, PRINTABLE = 4 };
+    void append_replayed(const char* text, size_t length, const voro_run_colour& colour,
+                         int flags);
+    void SetTextColor(const voro_color& fg, const voro_color& bg) {
+        text_color = fg;
+        background = bg;
+        base_background = bg;
+    }
     void Clear();
     void set_display_font(voro_font* f);
     void recalc_font_sizes();
     void recalc_line_sizes();
 
+    // --- the replay list ---
+    // The replay list (stored text, then staged text) in order.
+    void replay(voro_replay_sink& sink) const;
+    // The stored text leaves the replay list (a clear while suspended):
+    // it stays in view, and staged text starts afresh.
+    void drop_replay();
+    // Shows the replay list as a clear followed by a replay of every node
+    // would: staged text joins, text written straight in goes.
+    void rerender_replay();
+
     // --- voro_embedded_window ---
     void resize(int size_changed) override;
     int animation_callback(int ms) override;
     void repaint_dc(voro_bitmap& canvas) override;
+    wxRect update_canvas() override;
+
+    // --- drawing ---
+    // Asks for one repaint of what changed on the next tick.
+    void request_paint();
+    // A full repaint into any canvas of the control's size (nothing of the
+    // control's own painting state changes).
+    void draw_all(voro_bitmap& canvas);
 
     // --- view and scroll bar ---
     int get_visible_line_count();
@@ -272,32 +399,126 @@ public:
     int get_line_ends_with_newline(int line) const;
     // Colour of the character at offset in the row (black if none).
     voro_color get_color_at(int line, int offset) const;
-    const voro_scrollback& storage() const { return store; }
+    const voro_scrollback& storage() const { return *store; }
+    // Re-wrapping still to do on later ticks, and doing all of it now.
+    int layout_pending() const { return store->relayout_pending(); }
+    void finish_layout();
+    // Re-wraps on later ticks at most this much text per tick (0: by time).
+    void set_relayout_slice_bytes(size_t bytes) { slice_bytes = bytes; }
 
     // --- events ---
-    void OnFocusGot(wxFocusEvent& event);
     void mouse_event_handler(wxMouseEvent& event);
     void mouse_capture_lost_handler(wxMouseCaptureLostEvent& event);
 
 private:
-    // Index of the first byte to keep: leading newlines go while at_start.
-    size_t start_of_text(const char* text, size_t length);
-    // Appends at most APPEND_MAX expanded bytes; the caller holds the mutex.
-    void append_piece(const char* text, size_t length);
-    void expand_piece(const char* text, size_t length);
-    void sync_last_line();
+    // What the canvas shows of one slot (a row position on the canvas).
+    struct slot_state {
+        int64_t start;
+        int64_t length;
+        int sel_from, sel_to;
+        int drawn;
+        bool operator==(const slot_state& o) const {
+            return start == o.start && length == o.length && sel_from == o.sel_from &&
+                   sel_to == o.sel_to && drawn == o.drawn;
+        }
+        bool operator!=(const slot_state& o) const { return !(*this == o); }
+    };
+    // What the canvas holds since the last paint.
+    struct paint_record {
+        int valid = 0;
+        const voro_bitmap* canvas = nullptr;
+        int width = 0, height = 0, line_height = 0, top_anchored = 0;
+        uint32_t background = 0;
+        uint64_t epoch = 0;
+        int extent = 0;  // columns at and right of it hold only background
+        std::vector<slot_state> slots;
+    };
+
+    void append_direct(const char* text, size_t length);
+    void after_append();
+    void sync_state();
     int control_width();
     int control_height();
-    void render_line(voro_bitmap& canvas, int line, int y);
     int row_exists(int line) const { return line >= 0 && line <= last_line; }
     // Selected offsets [*from, *to] of a row; 0 when the row has none.
     int selection_in_row(int line, int* from, int* to) const;
     void start_autoscroll_animation();
     void free_flashes();
+    void drop_oldest_flash();
 
-    // Width the rows were wrapped to (the client width at the last re-wrap).
-    int wrap_width;
-    voro_scrollback store;
+    // Layout work: the first part now, the rest on later ticks, keeping the
+    // view and the selection on the same text while rows move.
+    void start_relayout();
+    void relayout_slice(size_t max_bytes);
+    void notify_layout_changed();
+
+    // Drawing.
+    int glyph_height() const;
+    int slot_count(int height) const;
+    int slot_y(int slot, int height) const;
+    int slot_line(int slot) const;
+    void slot_region(int slot, int count, int height, int* top, int* bottom) const;
+    slot_state slot_signature(int slot) const;
+    int render_line(voro_bitmap& canvas, int line, int y);
+    int draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
+                  const voro_color& fg, const voro_color* bg);
+    int draw_slots(voro_bitmap& canvas, int first, int last, int y_offset, int height,
+                   int full_height);
+    wxRect paint_full(voro_bitmap& canvas, int keep_extent);
+    int paint_rows_and_gaps(voro_bitmap& canvas, int clear_to);
+    wxRect paint_changes(voro_bitmap& canvas);
+    int shift_between(const std::vector<slot_state>& now) const;
+    int slot_kept(const std::vector<slot_state>& now) const;
+    std::vector<char> dirty_slots(const std::vector<slot_state>& now, int shift) const;
+    void move_rows(voro_bitmap& canvas, int shift);
+    void redraw_band(voro_bitmap& canvas, int top, int bottom, int count);
+    void record_paint(const voro_bitmap& canvas, int extent, const std::vector<slot_state>* slots);
+
+    std::unique_ptr<voro_scrollback> store;
+    // Replay text written while the display is suspended.
+    std::unique_ptr<voro_scrollback> staged;
+    // The stored text is no longer part of the replay list.
+    int replay_dropped;
+    uint64_t epoch;  // changes whenever stored positions get new text
+    paint_record painted;
+    std::unique_ptr<voro_bitmap> scratch;
+    int paint_requested;
+    int flooded;     // the last paint found none of the rows painted before
+    int flood_wait;  // ticks until the next paint while text floods in
+    int flood_bar_wait;  // flood paints until the next scroll bar update
+    int bar_pending;     // 1: set the bar now; 2: once the flood is over
+    size_t slice_bytes;
+    int max_glyph_height;
+    int lock_depth;  // nested holds of the mutex (GUI thread only)
+    // While painting: the canvas holds the background wherever a glyph
+    // cell is drawn (see draw_text).
+    int cells_on_background;
+    int even_cells;  // every glyph cell is max_glyph_height high
+
+    friend class voro_text_lock;
+};
+
+// Holds a text control's mutex for a scope. Every hold is on the GUI
+// thread (asserted, so a call from another thread fails loudly in tests),
+// and a hold inside a hold costs only a counter: the display holds the
+// mutex over a whole piece of server text while each run is appended.
+class voro_text_lock {
+public:
+    explicit voro_text_lock(voro_textctrl& t) : text(t) {
+        if (text.lock_depth++ == 0) {
+            wxASSERT_MSG(wxIsMainThread(), "the text control is used on the GUI thread only");
+            text.mutex.Lock();
+        }
+    }
+    ~voro_text_lock() {
+        if (--text.lock_depth == 0)
+            text.mutex.Unlock();
+    }
+    voro_text_lock(const voro_text_lock&) = delete;
+    voro_text_lock& operator=(const voro_text_lock&) = delete;
+
+private:
+    voro_textctrl& text;
 };
 
 #endif

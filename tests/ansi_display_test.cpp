@@ -5,6 +5,8 @@
 #include <wx/clipbrd.h>
 #include <wx/wx.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,15 @@ protected:
             int n = int(d->textctrl.get_line_text(i).size());
             for (int k = 0; k < n; k++)
                 out.push_back(int(d->textctrl.get_color_at(i, k).pixel_rgb()));
+        }
+        return out;
+    }
+    static std::vector<int> colours_of(voro_textctrl* t) {
+        std::vector<int> out;
+        for (int i = 0; i <= t->last_line; i++) {
+            int n = int(t->get_line_text(i).size());
+            for (int k = 0; k < n; k++)
+                out.push_back(int(t->get_color_at(i, k).pixel_rgb()));
         }
         return out;
     }
@@ -405,12 +416,228 @@ TEST_F(AnsiDisplay, LongLineWithoutNewlineWrapsInLinearTime) {
     EXPECT_EQ(display->trigger_line.length(), 7999);
 }
 
+// ---------------------------------------------------------------------------
+// One copy of the text: the replay list, the log and the shown rows all
+// come from the text control's store.
+
+// A session of client writes with everything the shown text changes (TAB,
+// bytes above 0x7F, CR and other control bytes, leading newlines after a
+// clear, writes longer than one append, a NUL inside a counted write),
+// colour changes, flushes and text written straight into the control.
+struct replay_model {
+    struct node {
+        int rgb, attributes, code;
+        std::string text;
+    };
+    std::vector<node> nodes;
+    bool open = false;
+    std::string log;  // everything written since the last clear
+
+    void write(voro_ansi_display* d, const std::string& text) {
+        std::string t = text.substr(0, text.find('\0'));
+        d->write(text.data(), text.size());
+        if (t.empty())
+            return;
+        log += t;
+        if (open && (nodes.back().rgb != d->pending_rgb ||
+                     nodes.back().attributes != d->pending_attributes))
+            open = false;
+        if (!open)
+            nodes.push_back(node{d->pending_rgb, d->pending_attributes, d->pending_code, ""});
+        open = true;
+        nodes.back().text += t;
+    }
+};
+
+std::string random_client_text(std::mt19937& rng) {
+    static const char pieces[] = "abc def\tgh\n\xe9\xfc\r\x1c\x7f  xy\n";
+    std::string t;
+    size_t length = rng() % 60;
+    if (rng() % 25 == 0)
+        length = 7990 + rng() % 1500;  // longer than one append
+    if (rng() % 15 == 0)
+        t = "\n\n";
+    for (size_t i = 0; i < length; i++)
+        t += pieces[rng() % (sizeof(pieces) - 1)];
+    if (rng() % 40 == 0)
+        t += std::string(1, '\0') + "after a nul";
+    return t;
+}
+
+std::string file_text(voro_ansi_display* d) {
+    FILE* f = tmpfile();
+    d->render_text_to_file(f);
+    std::string out;
+    rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+// A control that shows the same text the old way: one append per write.
+struct shown_reference {
+    voro_textctrl* text;
+    rows_t rows() const {
+        rows_t out;
+        for (int i = 0; i <= text->last_line; i++)
+            out.push_back(text->get_line_text(i) + (text->get_line_ends_with_newline(i) ? "|" : ""));
+        return out;
+    }
+};
+
+TEST_F(AnsiDisplay, ReplayListAndLogKeepExactlyWhatWasWritten) {
+    std::mt19937 rng(5);
+    voro_textctrl* reference = new voro_textctrl(frame, wxID_ANY, "reference", wxDefaultPosition,
+                                                 display->textctrl.GetSize(), 0);
+    reference->SetSize(display->textctrl.GetSize().x, display->textctrl.GetSize().y);
+    replay_model model;
+    for (int step = 0; step < 3000; step++) {
+        int op = int(rng() % 20);
+        if (op < 12) {
+            std::string t = random_client_text(rng);
+            model.write(display, t);
+            reference->SetTextColor(display->textctrl.text_color, display->textctrl.background);
+            reference->AppendRawText(t.c_str());
+        } else if (op < 16) {
+            display->set_color(int(rng() % 2) ? 1 : 0, 0x31 + int(rng() % 7));
+            if (!model.open && !model.nodes.empty())
+                model.open = false;
+        } else if (op < 18) {
+            display->rerender_flush();
+            model.open = false;
+        } else if (op == 18) {
+            std::string t = "straight in " + std::to_string(step) + "\t\n";
+            display->write_direct(t.c_str());
+            reference->SetTextColor(display->textctrl.text_color, display->textctrl.background);
+            reference->AppendRawText(t.c_str());
+        } else if (step < 1500 && rng() % 20 == 0) {
+            display->clear_scrollback();
+            reference->Clear();
+            model = replay_model();
+        }
+    }
+    ASSERT_GT(display->textctrl.storage().chunk_count(), 4u) << "the session spans chunks";
+    EXPECT_EQ(file_text(display), model.log);
+    display->rerender_flush();
+    ASSERT_EQ(display->render_node_count(), model.nodes.size());
+    for (size_t i = 0; i < model.nodes.size(); i++) {
+        voro_run_colour c = display->render_node(i);
+        ASSERT_EQ(int(c.rgb), model.nodes[i].rgb) << "node " << i;
+        ASSERT_EQ(int(c.attributes), model.nodes[i].attributes) << "node " << i;
+        ASSERT_EQ(int(c.code), model.nodes[i].code) << "node " << i;
+        ASSERT_EQ(display->render_node_text(i), model.nodes[i].text) << "node " << i;
+    }
+    EXPECT_EQ(rows(), (shown_reference{reference}.rows()));
+}
+
+// Rerender shows what a clear and a replay of every node shows (the first
+// node's leading newlines dropped, nothing cut, text written straight in
+// gone), whether the store can keep its text or has to be rebuilt.
+TEST_F(AnsiDisplay, RerenderEqualsAReplayOfEveryNode) {
+    for (int with_direct = 0; with_direct < 2; with_direct++) {
+        display->clear_scrollback();
+        std::mt19937 rng(11 + with_direct);
+        replay_model model;
+        model.write(display, "\n");
+        model.write(display, "\n\nfirst node\n");
+        for (int step = 0; step < 400; step++) {
+            int op = int(rng() % 10);
+            if (op < 6)
+                model.write(display, random_client_text(rng));
+            else if (op < 8)
+                display->set_color(0, 0x31 + int(rng() % 7));
+            else if (op == 8)
+                display->rerender_flush(), model.open = false;
+            else if (with_direct)
+                display->write_direct("straight in\n");
+        }
+        display->rerender();
+        voro_textctrl* reference = new voro_textctrl(frame, wxID_ANY, "reference",
+                                                     wxDefaultPosition, wxDefaultSize, 0);
+        reference->SetSize(display->textctrl.GetSize().x, display->textctrl.GetSize().y);
+        for (size_t i = 0; i < model.nodes.size(); i++) {
+            const replay_model::node& n = model.nodes[i];
+            reference->SetTextColor(voro_color::from_rgb(n.rgb), voro_BLACK);
+            std::string t = n.text;
+            if (i == 0)
+                t.erase(0, t.find_first_not_of('\n') == std::string::npos ? t.size()
+                                                                        : t.find_first_not_of('\n'));
+            reference->at_start = 0;
+            for (size_t pos = 0; pos < t.size(); pos += 900)
+                reference->AppendRawText(t.substr(pos, 900).c_str());
+        }
+        EXPECT_EQ(rows(), (shown_reference{reference}.rows())) << "with_direct " << with_direct;
+        EXPECT_EQ(colours(display), colours_of(reference)) << "with_direct " << with_direct;
+        EXPECT_EQ(file_text(display), model.log);
+        delete reference;
+    }
+}
+
+// The text colour after a rerender is the colour chosen last, so that text
+// written next shows in the colour the replay list gives it.
+TEST_F(AnsiDisplay, TextAfterARerenderKeepsItsColour) {
+    feed("\x1b[31mred\n\x1b[32m");
+    display->rerender();
+    feed("green");
+    EXPECT_EQ(last_char_rgb(), 0x00aa00);
+    display->rerender();
+    EXPECT_EQ(last_char_rgb(), 0x00aa00);
+}
+
+// ESC c on a screen that nothing reached since the last one is blank
+// already: it adds no rows.
+TEST_F(AnsiDisplay, RepeatedEscCAddsNoNewlines) {
+    feed("\x1b[31mred");
+    int visible = display->textctrl.get_visible_line_count();
+    feed("\x1b" "c\x1b" "c\x1b" "c");
+    EXPECT_EQ(display->textctrl.last_line, 2 * visible + 1);
+    std::string many;
+    for (int i = 0; i < 1000; i++)
+        many += "\x1b" "c";
+    feed(many);
+    EXPECT_EQ(display->textctrl.last_line, 2 * visible + 1);
+    feed("text");
+    feed("\x1b" "c");
+    EXPECT_EQ(display->textctrl.last_line, 2 * (2 * visible + 1));
+}
+
+TEST_F(AnsiDisplay, ClearSetsTheScrollBarAtOnce) {
+    for (int i = 0; i < 200; i++)
+        feed("line\n");
+    display->set_scrollbar();
+    ASSERT_EQ(display->scrollbar.GetRange(), 200);
+    display->clear_scrollback();
+    // The bar shows what a display that never had text shows.
+    recording_display* fresh = make_display();
+    fresh->set_scrollbar();
+    EXPECT_EQ(display->scrollbar.GetRange(), fresh->scrollbar.GetRange());
+    EXPECT_EQ(display->scrollbar.GetThumbPosition(), fresh->scrollbar.GetThumbPosition());
+    EXPECT_EQ(display->scrollbar.GetThumbSize(), fresh->scrollbar.GetThumbSize());
+}
+
+TEST_F(AnsiDisplay, EmptyDisplayHoldsLittleAndAClearGivesMemoryBack) {
+    const voro_scrollback& s = display->textctrl.storage();
+    EXPECT_LT(s.memory_used(), 4096u);
+    std::string line(100, 'x');
+    for (int i = 0; i < 20000; i++)
+        feed(line + "\n");
+    EXPECT_GT(s.memory_used(), size_t(2000000));
+    display->clear_scrollback();
+    EXPECT_LT(s.memory_used(), 4096u);
+}
+
 TEST_F(AnsiDisplay, DebugFillWritesRowsAndReportsSizes) {
     xrand_test_reset();
     testing::internal::CaptureStdout();
     display->generate_debug_fill_data();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("size of voro_textctrl_chunk     8\n"), std::string::npos) << out;
+    char run_size[64];
+    snprintf(run_size, sizeof(run_size), "size of voro_textctrl_chunk %5d\n",
+             int(sizeof(voro_text_run)));
+    EXPECT_NE(out.find(run_size), std::string::npos) << out;
     EXPECT_NE(out.find("entries in render list   "), std::string::npos);
     int last = display->textctrl.last_line;
     EXPECT_GE(last, voro_ansi_display::DEBUG_FILL_ROWS);

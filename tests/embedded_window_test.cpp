@@ -249,6 +249,42 @@ TEST_F(EmbeddedWindowTest, FlashStopsAtZeroWhenThePanelKeepsAnimating) {
     EXPECT_EQ(p->drawn_flash.size(), draws);
 }
 
+// A panel that stays on the animation list for other work (the automap
+// does) used to gather flash_elapsed without end once the flash was over:
+// a signed overflow after about 25 days of ticks.
+TEST_F(EmbeddedWindowTest, FlashElapsedStaysAtZeroOnceTheFlashIsOver) {
+    probe_panel* p = panel();
+    p->flashing = true;
+    p->start_newbie_demo_mode_flashing();
+    for (int i = 0; i < 1000; i++)
+        p->flash_step(20);
+    EXPECT_EQ(p->flash_count, 0);
+    EXPECT_EQ(p->flash_elapsed, 0);
+    p->flash_elapsed = 7;  // whatever was left when the count reached 0
+    p->count_flash_step(20);
+    EXPECT_EQ(p->flash_elapsed, 0);
+}
+
+// The start sequences of the attention flash, the autoscroll and the colour
+// flash are one: steps start unless more are running, and the panel joins
+// the animation list only when nothing ran.
+TEST_F(EmbeddedWindowTest, FlashStepsRestartOnlyWhenFewerRemain) {
+    probe_panel* p = panel();
+    p->restart_flash_steps(15, 15);
+    EXPECT_EQ(p->flash_count, 15);
+    EXPECT_EQ(list().size(), 1u);
+    p->flash_elapsed = 9;
+    p->restart_flash_steps(10, 15);
+    EXPECT_EQ(p->flash_count, 15);
+    EXPECT_EQ(p->flash_elapsed, 9);
+    p->flash_count = 3;
+    p->stop_animation();
+    p->restart_flash_steps(10, 15);
+    EXPECT_EQ(p->flash_count, 10);
+    EXPECT_EQ(p->flash_elapsed, 0);
+    EXPECT_TRUE(list().empty()) << "steps were running: the panel was on its way";
+}
+
 TEST_F(EmbeddedWindowTest, PaintEventsEndInRepaintDc) {
     probe_panel* p = panel();
     ASSERT_TRUE(wait_exposed(p)) << "the panel was never exposed";

@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, EchoedCommandIsBoldYellowBetweenMarks) {
     mw->main_display->rerender_flush();
     bool found_mark = false;
     for (size_t i = 0; i < mw->main_display->render_node_count(); i++) {
-        const voro_render_list& node = mw->main_display->render_node(i);
+        const voro_run_colour node = mw->main_display->render_node(i);
         if (mw->main_display->render_node_text(i) == ">") {
             found_mark = true;
             EXPECT_EQ(node.code, 0x33);

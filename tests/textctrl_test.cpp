@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main.h"
@@ -34,7 +35,7 @@ rows_t storage_rows(const voro_scrollback& s) {
     rows_t rows;
     for (int i = 0; i <= s.last_line(); i++) {
         std::string row(size_t(s.line_length(i)), '\0');
-        s.text().copy_out(s.line_start(i), s.line_length(i), &row[0]);
+        s.copy_out(s.line_start(i), s.line_length(i), &row[0]);
         if (s.line_ends_with_newline(i))
             row += "|";  // marks a row that a newline ended
         rows.push_back(row);
@@ -76,6 +77,7 @@ TEST(ScrollbackStorage, WrapsGreedilyAtTheControlWidth) {
     for (const wrap_case& c : cases) {
         voro_scrollback s;
         s.set_char_widths(widths.w);
+        s.at_start = 0;  // the control's rule after a clear is tested below
         s.append(c.text, strlen(c.text), 0xffffff, c.width, c.wrap);
         EXPECT_EQ(storage_rows(s), c.rows) << "text: " << c.text;
         s.relayout(c.width, c.wrap);
@@ -130,26 +132,26 @@ TEST(ScrollbackStorage, ColourRunsMergeAndSurviveRewrapping) {
     s.append("cc", 2, 0x445566, 10, 1);
     s.append("", 0, 0x778899, 10, 1);
     ASSERT_EQ(s.run_count(), 2u);
-    EXPECT_EQ(s.run_rgb(s.run_at(3)), 0x112233u);
-    EXPECT_EQ(s.run_rgb(s.run_at(4)), 0x445566u);
+    EXPECT_EQ(s.rgb_at(3), 0x112233u);
+    EXPECT_EQ(s.rgb_at(4), 0x445566u);
     s.relayout(3, 1);
-    EXPECT_EQ(s.run_rgb(s.run_at(s.line_start(2))), 0x445566u);
+    EXPECT_EQ(s.rgb_at(s.line_start(2)), 0x445566u);
 }
 
-TEST(ScrollbackStorage, TextCrossesArenaBlocks) {
+TEST(ScrollbackStorage, TextCrossesChunks) {
     unit_widths widths;
     voro_scrollback s;
     s.set_char_widths(widths.w);
-    std::string big(voro_text_arena::BLOCK_SIZE - 3, 'x');
+    std::string big(voro_scrollback::CHUNK_TEXT_MAX - 3, 'x');
     s.append(big.data(), big.size(), 1, 1000000000, 1);
     s.append("\nhello world\n", 13, 2, 1000000000, 1);
     rows_t rows = storage_rows(s);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1], "hello world|");
-    EXPECT_EQ(s.text().block_count(), 2u);
+    EXPECT_EQ(s.chunk_count(), 2u);
     s.clear();
     EXPECT_EQ(s.last_line(), 0);
-    EXPECT_EQ(s.text().block_count(), 1u);
+    EXPECT_EQ(s.chunk_count(), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -678,6 +680,38 @@ TEST_F(ColorFlash, TooManyFlashesAreDropped) {
     for (colorflash_entry* e = text->flashes; e; e = e->next)
         running++;
     EXPECT_EQ(running, voro_textctrl::FLASHES_MAX);
+}
+
+// More flashes than the cap used to drop the newest silently; the server's
+// latest flash is the one the player should see, so the oldest goes.
+TEST_F(ColorFlash, FlashBeyondTheCapReplacesTheOldest) {
+    text->parse_colorflash("000000 010101 1000");
+    for (int i = 1; i < voro_textctrl::FLASHES_MAX; i++)
+        text->parse_colorflash("000000 ff0000 1000");
+    text->parse_colorflash("000000 00ff00 1000");
+    int running = 0;
+    colorflash_entry* oldest = nullptr;
+    for (colorflash_entry* e = text->flashes; e; e = e->next) {
+        running++;
+        oldest = e;
+    }
+    EXPECT_EQ(running, voro_textctrl::FLASHES_MAX);
+    ASSERT_NE(text->flashes, nullptr);
+    EXPECT_EQ(text->flashes->segment->to, voro_color(0, 255, 0));
+    EXPECT_EQ(oldest->segment->to, voro_color(255, 0, 0)) << "the first flash made room";
+}
+
+// The text control is for the GUI thread only: text appended from another
+// thread (a download or the audio callback) trips an assertion at once.
+TEST_F(TextCtrl, TextFromAnotherThreadFailsLoudly) {
+    static int asserted;
+    asserted = 0;
+    wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { asserted++; });
+    std::thread other([this]() { text->AppendRawText("from elsewhere"); });
+    other.join();
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(asserted, 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""Figures of the real client, measured from outside: the resident memory
+right after it connected, and its CPU time while a loopback server floods
+it with coloured prose.
+
+    client_figures.py --client build-bench/tovic [--mib 20]
+
+Starts a private Xvfb and a throw-away HOME whose system file points the
+client at a listener on 127.0.0.1, waits for the greeting line, reads the
+client's resident memory, then sends the flood as fast as the client takes
+it and reads the client's own CPU time (user + system, from /proc) once its
+socket has nothing left unread. Prints one "name: value" line per figure.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SCREEN = "1280x1024x24"
+SETTLE_SECONDS = 2.0
+CONFIG = ('<?xml version="1.0" encoding="ISO-8859-1"?>\n\n<system_config_list>\n'
+          "    <server_host>127.0.0.1</server_host>\n"
+          "    <server_port>%d</server_port>\n</system_config_list>\n")
+
+WORDS = ["the", "guard", "looks", "at", "you", "and", "nods", "a", "cold", "wind",
+         "blows", "from", "north", "gate", "market", "square"]
+COLOURS = ["\x1b[0m", "\x1b[1m\x1b[31m", "\x1b[32m", "\x1b[1m\x1b[33m", "\x1b[36m",
+           "\x1b[2m\x1b[37m"]
+
+
+def prose(size):
+    """About `size` bytes of 80-column lines with a colour change every 20
+    columns, as the text benchmarks use."""
+    seed = 7
+    lines = []
+    total = 0
+    while total < size:
+        column, change_at, parts = 0, 20, []
+        while column < 80:
+            if column >= change_at:
+                seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
+                parts.append(COLOURS[(seed >> 16) % 6])
+                change_at += 20
+            seed = (seed * 1103515245 + 12345) & 0xFFFFFFFF
+            word = WORDS[(seed >> 16) % 16]
+            parts.append(word + " ")
+            column += len(word) + 1
+        line = "".join(parts) + "\x1b[0m\n"
+        lines.append(line)
+        total += len(line)
+    return "".join(lines).encode("ascii")
+
+
+def start_xvfb(work):
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL,
+                            stderr=open(os.path.join(work, "xvfb.log"), "w"),
+                            start_new_session=True)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 30
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        if not select.select([read_end], [], [], 1)[0]:
+            continue
+        piece = os.read(read_end, 32)
+        if not piece:
+            break
+        number += piece
+    os.close(read_end)
+    if not number.strip().isdigit():
+        xvfb.kill()
+        sys.exit("client_figures: Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def unread_bytes(client_port):
+    """Bytes waiting in the client's receive queue (its end of the loopback
+    connection, found by its local port)."""
+    with open("/proc/net/tcp") as f:
+        next(f)
+        for line in f:
+            fields = line.split()
+            local = fields[1]
+            if int(local.split(":")[1], 16) == client_port:
+                return int(fields[4].split(":")[1], 16)
+    return 0
+
+
+def read_greeting(conn, timeout):
+    conn.settimeout(timeout)
+    data = b""
+    while b"\n" not in data:
+        piece = conn.recv(4096)
+        if not piece:
+            sys.exit("client_figures: the client closed before greeting")
+        data += piece
+    conn.settimeout(None)
+
+
+def run(client, mib):
+    work = tempfile.mkdtemp(prefix="tovic-figures-")
+    xvfb = proc = None
+    try:
+        xvfb, display = start_xvfb(work)
+        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        port = listener.getsockname()[1]
+        home = os.path.join(work, "home")
+        os.makedirs(os.path.join(home, ".config", "morvane"))
+        with open(os.path.join(home, ".config", "morvane", "morvane.cfg"), "w") as f:
+            f.write(CONFIG % port)
+        env = dict(os.environ, DISPLAY=display, HOME=home)
+        env.pop("XAUTHORITY", None)
+        proc = subprocess.Popen([client], env=env, cwd=work, stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(work, "client.err"), "w"),
+                                start_new_session=True)
+        listener.settimeout(60)
+        conn, peer = listener.accept()
+        read_greeting(conn, 60)
+        time.sleep(SETTLE_SECONDS)
+        figures = {"rss_after_connect_MB": resident_mb(proc.pid)}
+
+        flood = prose(mib * 1024 * 1024)
+        before = cpu_seconds(proc.pid)
+        conn.sendall(flood)
+        deadline = time.monotonic() + 600
+        while unread_bytes(peer[1]) > 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        used = cpu_seconds(proc.pid) - before
+        figures["flood_cpu_s_per_MiB"] = used / (len(flood) / (1024.0 * 1024.0))
+        conn.close()
+        return figures
+    finally:
+        for p in (proc, xvfb):
+            if p is not None and p.poll() is None:
+                p.kill()
+                p.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--client", required=True)
+    p.add_argument("--mib", type=int, default=20)
+    options = p.parse_args()
+    for name, value in sorted(run(os.path.abspath(options.client), options.mib).items()):
+        print("%s: %.3f" % (name, value))
+
+
+if __name__ == "__main__":
+    main()
