@@ -15,7 +15,7 @@
 
 namespace {
 
-// Counts the text control's complete redraws.
+// Counts the text control's draws into its canvas, whole or in part.
 class counting_textctrl : public voro_textctrl {
 public:
     explicit counting_textctrl(wxWindow* parent)
@@ -23,6 +23,10 @@ public:
     void repaint_dc(voro_bitmap& canvas) override {
         paints++;
         voro_textctrl::repaint_dc(canvas);
+    }
+    wxRect update_canvas() override {
+        paints++;
+        return voro_textctrl::update_canvas();
     }
     int paints = 0;
 };
