@@ -248,7 +248,7 @@ int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, 
         if (n)
             write_text(data + *i, size_t(n), PRINTABLE);
         start_escape();
-        *i = end + 1;
+        *i = escape_bytes(reinterpret_cast<const unsigned char*>(data), end + 1, length);
         return 1;
     }
     return 0;
@@ -260,10 +260,18 @@ void voro_ansi_display::start_escape() {
     csi_value = 0;
 }
 
-// The bytes of an escape sequence from i, as far as the data goes: the
-// digits of a parameter in one go. Returns where the text resumes.
+// The bytes of escape sequences from i, as far as the data goes: the digits
+// of a parameter in one go, and an ESC right after a sequence (nothing is
+// collected then) starts the next. Returns where the text resumes.
 int voro_ansi_display::escape_bytes(const unsigned char* bytes, int i, int length) {
-    while (i < length && parse_state != STATE_TEXT) {
+    while (i < length) {
+        if (parse_state == STATE_TEXT) {
+            if (bytes[i] != ESC)
+                break;
+            start_escape();
+            i++;
+            continue;
+        }
         if (in_csi) {
             int value = csi_value;
             while (i < length && unsigned(bytes[i]) - '0' < 10u)

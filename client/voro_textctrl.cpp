@@ -71,6 +71,8 @@ struct voro_scrollback::chunk {
     uint32_t generation = 0;
     std::vector<voro_text_run> runs;
     std::vector<voro_run_colour> colours;
+    static constexpr int COLOUR_SLOT_BITS = 4;
+    uint16_t colour_slots[1 << COLOUR_SLOT_BITS] = {};  // index + 1 by hash; 0: none
     std::vector<voro_textctrl_line> rows;
     std::unique_ptr<extras> extra;
 
@@ -93,16 +95,34 @@ struct voro_scrollback::chunk {
         capacity = uint32_t(grown);
     }
     // Index of the colour in the table; recent entries are reused, and a
-    // chunk holds fewer runs than 32,768, so the index always fits.
+    // chunk holds fewer runs than 32,768, so the index always fits. Servers
+    // switch between a handful of colours at random: a small table by hash
+    // finds most of them without a search whose length cannot be predicted.
     int colour_index(const voro_run_colour& c) {
+        unsigned h = colour_hash(c);
+        unsigned known = colour_slots[h];
+        if (known && colours[known - 1] == c)
+            return int(known - 1);
         size_t n = colours.size();
         size_t look = n <= 32 ? n : 8;
-        for (size_t k = 0; k < look; k++) {
+        size_t found = n;
+        for (size_t k = 0; k < look && found == n; k++) {
             if (colours[n - 1 - k] == c)
-                return int(n - 1 - k);
+                found = n - 1 - k;
         }
-        colours.push_back(c);
-        return int(n);
+        if (found == n)
+            colours.push_back(c);
+        colour_slots[h] = uint16_t(found + 1);
+        return int(found);
+    }
+    static unsigned colour_hash(const voro_run_colour& c) {
+        uint32_t k = c.rgb ^ (uint32_t(c.attributes) << 24) ^ (uint32_t(c.code) << 19) ^
+                     (uint32_t(c.replayed) << 31);
+        return (k * 0x9E3779B1u) >> (32 - COLOUR_SLOT_BITS);
+    }
+    void forget_colours() {
+        std::vector<voro_run_colour>().swap(colours);
+        memset(colour_slots, 0, sizeof(colour_slots));
     }
     const voro_run_colour& colour_of_run(size_t r) const { return colours[size_t(runs[r].colour_index())]; }
     uint32_t run_end(size_t r) const { return r + 1 < runs.size() ? runs[r + 1].start : size; }
@@ -197,7 +217,7 @@ void voro_scrollback::clear() {
         c->capacity = 0;
     }
     std::vector<voro_text_run>().swap(c->runs);
-    std::vector<voro_run_colour>().swap(c->colours);
+    c->forget_colours();
     std::vector<voro_textctrl_line>().swap(c->rows);
     c->extra.reset();
     c->generation = generation;
@@ -1111,17 +1131,6 @@ void voro_textctrl::append_replayed_general(const char* text, size_t length,
     store->set_layout(last_width, wrap_enabled);
     store->append(text, length, colour, flags);
     after_append();
-}
-
-void voro_textctrl::after_append() {
-    int last = store->last_line();
-    if (last != last_line) {
-        last_line = last;
-        if (!frozen && !top_anchored)
-            view_line = last_line;
-    }
-    column = store->column;
-    at_start = store->at_start;
 }
 
 void voro_textctrl::sync_state() {

@@ -454,7 +454,16 @@ private:
     void append_direct(const char* text, size_t length);
     void append_replayed_general(const char* text, size_t length, const voro_run_colour& colour,
                                  int flags);
-    void after_append();
+    void after_append() {
+        int last = store->last_line();
+        if (last != last_line) {
+            last_line = last;
+            if (!frozen && !top_anchored)
+                view_line = last_line;
+        }
+        column = store->column;
+        at_start = store->at_start;
+    }
     void sync_state();
     int control_width();
     int control_height();
