@@ -495,6 +495,46 @@ TEST_F(LayoutWindow, ResizeEventIgnoresRepeatsOfTheSameSize) {
     EXPECT_EQ(mw->last_client_width, width());
 }
 
+// A minimised window reports a client area of 0 x 0.
+class minimised_window : public voro_mw {
+public:
+    using voro_mw::voro_mw;
+    int minimised = 0;
+
+protected:
+    void DoGetClientSize(int* width, int* height) const override {
+        if (minimised) {
+            *width = *height = 0;
+            return;
+        }
+        voro_mw::DoGetClientSize(width, height);
+    }
+};
+
+TEST_F(LayoutWindow, MinimisedWindowIsLaidOutWithTheLastRealSize) {
+    mw->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    auto* w = new minimised_window("Morvane", wxDefaultPosition, wxSize(984, 728));
+    mw = w;
+    mw->poll_timer.Stop();
+    TvConfig::SetGroupStatus(0);
+    TvConfig::SetHintButton(0);
+    TvConfig::SetPopupDisplay(0);
+    TvConfig::SetStatusBar(0);
+    TvConfig::SetHpbarEnable(0);
+    TvConfig::SetExpDisplay(0);
+    TvConfig::SetEnemyHpbarEnable(0);
+    mw->last_client_width = 640;
+    mw->last_client_height = 480;
+    w->minimised = 1;
+    wxSizeEvent event;
+    mw->OnResize(event);
+    EXPECT_EQ(mw->last_client_width, 640) << "0 x 0 is not remembered";
+    EXPECT_EQ(mw->last_client_height, 480);
+    EXPECT_EQ(where(mw->input_window), "0,432 640x48");
+    EXPECT_EQ(where(mw->main_display), "0,0 640x432");
+}
+
 TEST_F(LayoutWindow, ThemeChangeReachesEveryButtonGroup) {
     auto* hint = new fake_hint_buttons(mw);
     auto* keys = new fake_fkey_manager(mw);
