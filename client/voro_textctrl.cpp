@@ -1435,6 +1435,47 @@ int voro_textctrl::selection_in_row(int line, int* from, int* to) const {
     return *from <= *to;
 }
 
+// Whole cells of one text row, gathered and copied pixel row by pixel row:
+// the canvas is then written in order along its rows rather than a few
+// pixels on each of many rows at a time, which is what memory likes.
+class voro_textctrl::cell_row {
+public:
+    cell_row(voro_bitmap& c, int y) : canvas(c), top(y) {}
+    ~cell_row() { flush(); }
+    // A cell that lies wholly inside the canvas at (x, top).
+    void add(const voro_bitmap* cell, int x) {
+        if (count == BATCH || (count && cell->GetHeight() != height))
+            flush();
+        height = cell->GetHeight();
+        placed[count++] = {cell, x};
+    }
+    void flush() {
+        for (int r = 0; r < height && count; r++) {
+            uint32_t* to = canvas.row(top + r);
+            for (int k = 0; k < count; k++) {
+                const uint32_t* from = placed[k].cell->row(r);
+                uint32_t* t = to + placed[k].x;
+                const int w = placed[k].cell->GetWidth();
+                for (int p = 0; p < w; p++)
+                    t[p] = from[p];
+            }
+        }
+        count = 0;
+    }
+
+private:
+    static constexpr int BATCH = 128;
+    struct cell_at {
+        const voro_bitmap* cell;
+        int x;
+    };
+    voro_bitmap& canvas;
+    int top;
+    int height = 0;
+    int count = 0;
+    cell_at placed[BATCH];
+};
+
 // Draws one row from x = 1: every colour run, cut where the selection starts
 // and ends, and no further than the right edge of the canvas. Returns the x
 // after the last glyph.
@@ -1455,6 +1496,7 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     int limit = canvas.GetWidth();
     int x = 1;
     uint64_t pos = start;
+    cell_row rows(canvas, y);
     while (pos < end && x <= limit) {
         uint64_t run_end;
         voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &run_end)));
@@ -1469,9 +1511,9 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
             if (!got)
                 return x;
             if (selected)
-                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND);
+                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND, rows);
             else
-                x = draw_text(canvas, p, int(got), x, y, fg, nullptr);
+                x = draw_text(canvas, p, int(got), x, y, fg, nullptr, rows);
             pos += got;
         }
         pos = piece_end;
@@ -1525,6 +1567,19 @@ public:
         std::unique_ptr<voro_bitmap> cells[128];
     };
 
+    // True when finding this pair would drop every cell kept so far.
+    bool would_clear(voro_font* font, const voro_color& fg, const voro_color& bg,
+                     int opaque) const {
+        if (pairs.size() < PAIRS_MAX)
+            return false;
+        int rebuilds = font->rebuild_count();
+        for (const auto& p : pairs) {
+            if (p->is(font, rebuilds, fg, bg, opaque))
+                return false;
+        }
+        return true;
+    }
+
     pair& find(voro_font* font, const voro_color& fg, const voro_color& bg, int opaque) {
         int rebuilds = font->rebuild_count();
         if (last && last->is(font, rebuilds, fg, bg, opaque))
@@ -1551,21 +1606,44 @@ coloured_cells& cell_cache() {
 
 }  // namespace
 
+namespace {
+
+// Copies a clipped cell. Cells are a few pixels wide: a plain loop beats a
+// call, and with its bounds held in locals (not read back from the area
+// after every store) it is vectorised.
+void copy_cell(voro_bitmap& canvas, const voro_bitmap& cell, const voro_bitmap::copy_area& a) {
+    const int w = a.w, h = a.h;
+    for (int r = 0; r < h; r++) {
+        uint32_t* to = canvas.row(a.dy + r) + a.dx;
+        const uint32_t* from = cell.row(a.sy + r) + a.sx;
+        for (int k = 0; k < w; k++)
+            to[k] = from[k];
+    }
+}
+
+}  // namespace
+
 // Draws text as RenderText (bg given) or RenderTextTransparent does: from
 // coloured cells when the canvas holds the background under every cell
 // (cells_on_background) or the text is opaque, else with the primitive.
 int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
-                             const voro_color& fg, const voro_color* bg) {
-    if (!bg && !cells_on_background)
-        return canvas.RenderTextTransparent(font, text, length, x, y, fg);
+                             const voro_color& fg, const voro_color* bg, cell_row& rows) {
     const voro_color& under = bg ? *bg : background;
     auto in_range = [](int v) { return v >= 0 && v <= 255; };
-    if (!in_range(under.red) || !in_range(under.green) || !in_range(under.blue))
+    if ((!bg && !cells_on_background) || !in_range(under.red) || !in_range(under.green) ||
+        !in_range(under.blue)) {
+        // Drawn at once, over what was gathered before.
+        rows.flush();
         return bg ? canvas.RenderText(font, text, length, x, y, fg, *bg)
                   : canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    }
     int w = canvas.GetWidth(), h = canvas.GetHeight();
     bool draw = y <= h && x <= w;
-    coloured_cells::pair& cells = cell_cache().find(font, fg, under, bg != nullptr);
+    coloured_cells& cache = cell_cache();
+    // Cells gathered for the row must be copied before the cache drops them.
+    if (cache.would_clear(font, fg, under, bg != nullptr))
+        rows.flush();
+    coloured_cells::pair& cells = cache.find(font, fg, under, bg != nullptr);
     long long at = x;
     for (int i = 0; i < length; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -1576,17 +1654,13 @@ int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, 
             continue;
         int cw = cell->GetWidth(), ch = cell->GetHeight();
         if (draw && at < w && at + cw > 0) {
-            voro_bitmap::copy_area a;
-            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h)
-                a = voro_bitmap::copy_area{0, 0, int(at), y, cw, ch};
-            else if (!canvas.clip_copy(cw, ch, int(at), y, &a))
-                a.h = 0;
-            // Cells are a few pixels wide: a plain loop beats a call.
-            for (int r = 0; r < a.h; r++) {
-                uint32_t* to = canvas.row(a.dy + r) + a.dx;
-                const uint32_t* from = cell->row(a.sy + r) + a.sx;
-                for (int k = 0; k < a.w; k++)
-                    to[k] = from[k];
+            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h) {
+                rows.add(cell, int(at));
+            } else {
+                voro_bitmap::copy_area a;
+                if (!canvas.clip_copy(cw, ch, int(at), y, &a))
+                    a.h = 0;
+                copy_cell(canvas, *cell, a);
             }
         }
         at += cw;

@@ -488,8 +488,9 @@ private:
     void slot_region(int slot, int count, int height, int* top, int* bottom) const;
     slot_state slot_signature(int slot) const;
     int render_line(voro_bitmap& canvas, int line, int y);
+    class cell_row;
     int draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
-                  const voro_color& fg, const voro_color* bg);
+                  const voro_color& fg, const voro_color* bg, cell_row& rows);
     int draw_slots(voro_bitmap& canvas, int first, int last, int y_offset, int height,
                    int full_height);
     wxRect paint_full(voro_bitmap& canvas, int keep_extent);
