@@ -48,6 +48,10 @@ public:
     voro_sky_bar* sky_bar() const { return sky; }
 
     virtual void reset();
+    int get_ping_average() const { return ping.average; }
+    int get_ping_count() const { return ping.count; }
+    const char* get_time_text() const { return time_text.c_str(); }
+    int icon_shown(int i) const { return i >= 0 && i < ICON_COUNT ? icons[i] : 0; }
     void record_ping_time(int ms);
     void update_icon_display(const char* payload);
     // Returns 0 when the message was ignored.

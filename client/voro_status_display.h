@@ -91,6 +91,16 @@ public:
     int display_enemy_hp(const char* payload);
     int display_xp_percentages(const char* payload);
     void sort_exp_array();
+    // What the strip holds: hp, max hp, mana, max mana, move, max move.
+    void get_vitals(int out[HP_FIELDS]) const {
+        const int v[HP_FIELDS] = {hp, max_hp, mana, max_mana, move, max_move};
+        for (int i = 0; i < HP_FIELDS; i++)
+            out[i] = v[i];
+    }
+    int get_enemy_hp() const { return enemy_hp; }
+    const char* get_enemy_name() const { return enemy_name.c_str(); }
+    int get_exp(int i) const { return i >= 0 && i < EXP_ENTRIES ? exp_array[i] : 0; }
+    int get_switches() const { return show_hpbars * 4 + show_exp * 2 + show_enemy; }
 
     void resize(int size_changed) override;
     void repaint_dc(voro_bitmap& bmp) override;
