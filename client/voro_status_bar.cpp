@@ -200,7 +200,7 @@ int voro_status_bar::click_at(int x) {
 }
 
 void voro_status_bar::mouse_event_handler(wxMouseEvent& event) {
-    if (event.LeftIsDown() && click_at(event.GetX()))
+    if ((event.LeftDown() || event.LeftIsDown()) && click_at(event.GetX()))
         return;
     set_panel_tooltip(this, tooltip_at(event.GetX()));
 }
