@@ -51,6 +51,7 @@ uint32_t rgb(int r, int g, int b) { return voro_color(r, g, b).pixel_rgb(); }
 class StatusBarTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        reset_preferences();  // an earlier suite's folder is gone
         home = new scoped_home;
         create_global_fonts();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

@@ -22,6 +22,7 @@ namespace {
 class StatusWiringTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        reset_preferences();  // an earlier suite's folder is gone
         home = new scoped_home;
         create_global_fonts();
         load_system_config();
