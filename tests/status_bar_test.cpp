@@ -206,6 +206,14 @@ TEST_F(StatusBarTest, PadlockWhileScrolledBackAndAClickUnlocks) {
     bar->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(display->following) << "the click unlocked the output";
     EXPECT_FALSE(padlock_drawn());
+
+    // The press itself unlocks, also where the toolkit reports the button
+    // state from before the press.
+    display->disable_scrolling();
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.m_x = bar->lock_x + 5;
+    bar->GetEventHandler()->ProcessEvent(press);
+    EXPECT_TRUE(display->following);
 }
 
 // ---------------------------------------------------------------------------

@@ -248,9 +248,17 @@ TEST_F(StatusDisplayTest, HundredMarksBelowTheMaximum) {
     // A maximum of 100 has no marks: the empty mana bar's middle row only.
     const int t = 50 * bw / 100 + strip->mana_x;
     EXPECT_EQ(strip->pixel(t, c - 1), rgb(0, 0, 0));
-    // Maxima from the wire near the int range draw in bounded time.
+}
+
+// One mark per hundred up to a maximum near the int range was 21 million
+// marks per bar on every repaint: the client hung.
+TEST_F(StatusDisplayTest, HundredMarksOfAHugeMaximumDoNotHang) {
+    place(1, 0, 0, 900, 21);
     strip->display_hp("2000000000 2147483647 -5 0 99999999999 -99999999999");
     strip->draw();
+    strip->display_hp("1 2147483647 1 2147483647 1 2147483647");
+    strip->draw();
+    EXPECT_EQ(strip->max_hp, 2147483647);
 }
 
 TEST_F(StatusDisplayTest, ExperienceSegmentsInTheirShades) {
