@@ -1439,8 +1439,10 @@ void voro_mw::button_font_resync() {
     // FIXME: change_button_font() on the channel window, popup manager,
     // status display, status bar, group display and automap display, as
     // each arrives.
-    hint_buttons->change_theme();
-    fkey_manager->change_theme();
+    if (hint_buttons)
+        hint_buttons->change_theme();
+    if (fkey_manager)
+        fkey_manager->change_theme();
 }
 
 void voro_mw::global_change_theme(int redraw) {
