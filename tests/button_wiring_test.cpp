@@ -120,6 +120,23 @@ TEST_F(ButtonWiring, TagsDefineTheButtons) {
     EXPECT_STREQ(mw->fkey_manager->buttons[4]->text, "Flee now") << "bclear leaves the keys";
 }
 
+TEST_F(ButtonWiring, DefinitionsOfAnyBytesAndLength) {
+    std::string every;
+    for (int c = 1; c < 256; c++)
+        every.push_back(char(c == '\n' ? ' ' : c));
+    std::string caption = every + every;
+    std::string command(TAG_DATA_MAX, 'x');
+    std::string payload = caption + "\n" + command;
+    tag("b7", payload.c_str());
+    tag("bf1", payload.c_str());
+    const voro_command_button& hint = *mw->hint_buttons->buttons[6];
+    EXPECT_EQ(strlen(hint.name), size_t(voro_button::CAPTION_MAX));
+    EXPECT_EQ(std::string(hint.name), caption.substr(0, voro_button::CAPTION_MAX));
+    EXPECT_EQ(strlen(hint.command), size_t(voro_command_button::COMMAND_MAX));
+    const voro_fkey_button& key = *mw->fkey_manager->buttons[0];
+    EXPECT_EQ(std::string(key.text), caption.substr(0, voro_fkey_button::TEXT_MAX));
+}
+
 TEST_F(ButtonWiring, DirsTagDrivesTheKeypad) {
     tag("dirs", "on CK");  // (2 << 5) | 10 = west, northeast, southeast
     EXPECT_EQ(mw->last_exit_mask, 74);

@@ -153,6 +153,11 @@ def red_run(h):
 
     click_and_expect(h, s.hint(HINT_TOPS[1]), "^look$", "hint button Look")
     click_and_expect(h, s.fkey(2), "^f02$", "function key F2")
+    # The click handed the keyboard back to the command line.
+    start = len(h.record())
+    h.send_line("say typed after a click")
+    h.check(h.wait_record("^say typed after a click$", 10, start) is not None,
+            "typing after a button click did not reach the command line")
     click_and_expect(h, s.keypad("N"), "^north$", "keypad N")
     time.sleep(1.5)
     # At the gate only south and north-west lead on.
