@@ -3,8 +3,12 @@
 #include <wx/display.h>
 #include <wx/socket.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "images.h"
 #include "random.h"
@@ -70,6 +74,18 @@ struct text_run {
         if (count >= TEXT_RUN_MAX)
             flush(sink);
     }
+    // A span of plain text, handed on in full runs as it fills them.
+    void add(const char* span, int length, voro_stream_sink& sink) {
+        while (length > 0) {
+            int n = std::min(length, TEXT_RUN_MAX - count);
+            memcpy(text + count, span, size_t(n));
+            count += n;
+            span += n;
+            length -= n;
+            if (count >= TEXT_RUN_MAX)
+                flush(sink);
+        }
+    }
 };
 
 const unsigned char TELNET_IAC = 255;
@@ -91,12 +107,48 @@ int store_name_byte(char* name, int& pos, char c) {
     return 1;
 }
 
+// Length of the plain text at p (at most n bytes): up to the first byte that
+// the text state acts on, IAC, BEL or ';'. Sixteen bytes at a time where the
+// processor allows.
+int plain_text_length(const char* p, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i iac = _mm_set1_epi8(static_cast<char>(TELNET_IAC));
+    const __m128i bell = _mm_set1_epi8(BELL);
+    const __m128i semicolon = _mm_set1_epi8(';');
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, iac), _mm_cmpeq_epi8(v, bell)),
+                                   _mm_cmpeq_epi8(v, semicolon));
+        int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return i + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    for (; i < n; i++) {
+        const unsigned char b = static_cast<unsigned char>(p[i]);
+        if (b == TELNET_IAC || b == BELL || b == ';')
+            break;
+    }
+    return i;
+}
+
 }  // namespace
 
 void voro_decoder::decode(const char* data, int length, voro_stream_sink& sink) {
     text_run run;
-    for (int i = 0; i < length; i++) {
-        const unsigned char b = static_cast<unsigned char>(data[i]);
+    int i = 0;
+    while (i < length) {
+        if (decoder_state == DECODER_TEXT) {
+            // Plain text joins the run as a whole span; only the byte that
+            // ends it goes through the table.
+            int n = plain_text_length(data + i, length - i);
+            run.add(data + i, n, sink);
+            i += n;
+            if (i == length)
+                break;
+        }
+        const unsigned char b = static_cast<unsigned char>(data[i++]);
         const char c = static_cast<char>(b);
         switch (decoder_state) {
         case DECODER_TEXT:

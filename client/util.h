@@ -53,8 +53,15 @@ struct Buffer {
     void append(const char* text, int n) {
         if (!text)
             return;
-        for (int i = 0; i < n && text[i] && len < CAPACITY - 1; i++)
-            buf[len++] = text[i];
+        int room = CAPACITY - 1 - len;
+        int take = n < room ? n : room;
+        if (take > 0) {
+            const void* nul = memchr(text, 0, size_t(take));
+            if (nul)
+                take = int(static_cast<const char*>(nul) - text);
+            memcpy(buf + len, text, size_t(take));
+            len += take;
+        }
         if (len < CAPACITY)
             buf[len] = 0;
     }

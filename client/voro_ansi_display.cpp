@@ -55,18 +55,44 @@ const voro_color FRAME_OUTER_SCROLLBACK(255, 0, 0);
 // First palette index of a colour code's three shades, or -1 for a code
 // that selects no colour.
 int palette_base(int code) {
-    switch (code) {
-    case 0x37: return 0;
-    case 0x31: return 3;
-    case 0x33: return 6;
-    case 0x32: return 9;
-    case 0x36: return 12;
-    case 0x34: return 15;
-    case 0x35: return 18;
-    case 0: return 21;
-    default: return -1;
+    // Codes 0x30..0x37, then code 0.
+    static const int8_t bases[9] = {-1, 3, 9, 6, 15, 18, 12, 0, 21};
+    unsigned k = code == 0 ? 8u : unsigned(code) - 0x30u;
+    return k < 9u ? bases[k] : -1;
+}
+
+// What an 'm' value does to the attributes and the colour code (-1: leaves
+// it alone). Attributes replace each other; a colour code keeps them.
+struct sgr_effect {
+    int8_t attributes;
+    int8_t code;
+};
+
+constexpr sgr_effect sgr_effect_of(int value) {
+    switch (value) {
+    case 0:
+    case 0x22: return {voro_ansi_display::ATTR_NONE, 0};
+    case 0x01: return {voro_ansi_display::ATTR_BOLD, -1};
+    case 0x02: return {voro_ansi_display::ATTR_DIM, -1};
+    case 0x05: return {voro_ansi_display::ATTR_BLINK, -1};
+    case 0x07: return {voro_ansi_display::ATTR_REVERSE, -1};
+    default:
+        return value >= 0x31 && value <= 0x37 ? sgr_effect{-1, int8_t(value)} : sgr_effect{-1, -1};
     }
 }
+
+// Every value that does something is below this.
+const int SGR_VALUES = 0x40;
+
+struct sgr_table_t {
+    sgr_effect effect[SGR_VALUES];
+    constexpr sgr_table_t() : effect() {
+        for (int v = 0; v < SGR_VALUES; v++)
+            effect[v] = sgr_effect_of(v);
+    }
+};
+
+constexpr sgr_table_t SGR_TABLE;
 
 // Length of the run of bytes 32..126 at p, at most n: sixteen at a time
 // where the processor allows.
@@ -183,16 +209,7 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
     int i = 0;
     while (i < length) {
         if (parse_state != STATE_TEXT) {
-            // The digits of a parameter, then the byte that ends it.
-            if (in_csi) {
-                int value = csi_value;
-                while (i < length && unsigned(bytes[i]) - '0' < 10u)
-                    value = csi_digit(value, bytes[i++]);
-                csi_value = value;
-                if (i == length)
-                    break;
-            }
-            escape_state_byte(bytes[i++]);
+            i = escape_bytes(bytes, i, length);
             continue;
         }
         // The common case: a run of printable bytes, shown as they are.
@@ -212,7 +229,8 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
 
 // A run of n plain bytes at *i with nothing collected before it: when the
 // piece would end right after it anyway (full, at a newline, an ESC or the
-// end of the data) it is written straight from the data, without a copy.
+// end of the data) it is written straight from the data, without a copy,
+// and the newline or ESC after it is taken too.
 int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, int n) {
     int end = *i + n;
     if (n == PIECE_MAX || end == length) {
@@ -229,19 +247,49 @@ int voro_ansi_display::write_run_in_place(const char* data, int length, int* i, 
     if (data[end] == ESC) {
         if (n)
             write_text(data + *i, size_t(n), PRINTABLE);
-        *i = end;
-        return n > 0;
+        start_escape();
+        *i = escape_bytes(reinterpret_cast<const unsigned char*>(data), end + 1, length);
+        return 1;
     }
     return 0;
+}
+
+void voro_ansi_display::start_escape() {
+    parse_state = STATE_ESCAPE;
+    in_csi = 0;
+    csi_value = 0;
+}
+
+// The bytes of escape sequences from i, as far as the data goes: the digits
+// of a parameter in one go, and an ESC right after a sequence (nothing is
+// collected then) starts the next. Returns where the text resumes.
+int voro_ansi_display::escape_bytes(const unsigned char* bytes, int i, int length) {
+    while (i < length) {
+        if (parse_state == STATE_TEXT) {
+            if (bytes[i] != ESC)
+                break;
+            start_escape();
+            i++;
+            continue;
+        }
+        if (in_csi) {
+            int value = csi_value;
+            while (i < length && unsigned(bytes[i]) - '0' < 10u)
+                value = csi_digit(value, bytes[i++]);
+            csi_value = value;
+            if (i == length)
+                break;
+        }
+        escape_state_byte(bytes[i++]);
+    }
+    return i;
 }
 
 // A byte in the text state other than 32..126.
 void voro_ansi_display::text_state_byte(unsigned char c, char* piece, int* count) {
     if (c == ESC) {
         flush_piece(piece, count);
-        parse_state = STATE_ESCAPE;
-        in_csi = 0;
-        csi_value = 0;
+        start_escape();
     } else if (c == '\n') {
         piece[(*count)++] = '\n';
         flush_piece(piece, count);
@@ -290,7 +338,15 @@ void voro_ansi_display::write_text(const char* text, size_t length, int printabl
     save_string(text, length, printable);
     if (!trigger_disable) {
         trigger_disable = 1;
-        try_trigger_line(text, length);
+        if (printable) {
+            // A newline can only come last.
+            int newline = text[length - 1] == '\n';
+            add_to_trigger_line(text, length - size_t(newline));
+            if (newline)
+                fire_trigger_line();
+        } else {
+            try_trigger_line(text, length);
+        }
         trigger_disable = 0;
     }
 }
@@ -306,21 +362,13 @@ void voro_ansi_display::write_direct(const char* text) {
 void voro_ansi_display::process_ansi_code(int value, char final_byte) {
     if (final_byte != 'm')
         return;
-    switch (value) {
-    case 0:
-    case 0x22:
-        attributes = ATTR_NONE;
-        color_code = 0;
-        break;
-    case 0x01: attributes = ATTR_BOLD; break;
-    case 0x02: attributes = ATTR_DIM; break;
-    case 0x05: attributes = ATTR_BLINK; break;
-    case 0x07: attributes = ATTR_REVERSE; break;
-    default:
-        if (value >= 0x31 && value <= 0x37)
-            color_code = value;
-        break;
-    }
+    // A table instead of a switch: servers mix these at random, and a
+    // jump that cannot be predicted costs more than the look-up.
+    const sgr_effect e = unsigned(value) < SGR_VALUES ? SGR_TABLE.effect[value] : sgr_effect{-1, -1};
+    if (e.attributes >= 0)
+        attributes = e.attributes;
+    if (e.code >= 0)
+        color_code = e.code;
     process_ansi_color();
 }
 
@@ -698,16 +746,25 @@ void voro_ansi_display::try_trigger_line(const char* text, size_t length) {
     while (text < end) {
         const char* newline = static_cast<const char*>(memchr(text, '\n', size_t(end - text)));
         const char* stop = newline ? newline : end;
-        int held = trigger_line.length();
-        size_t room = held < TRIGGER_LINE_MAX ? size_t(TRIGGER_LINE_MAX - held) : 0;
-        size_t n = size_t(stop - text) < room ? size_t(stop - text) : room;
-        trigger_line.append(text, int(n));
+        add_to_trigger_line(text, size_t(stop - text));
         if (!newline)
             break;
-        single_line_trigger(trigger_line);
-        trigger_line.clear();
+        fire_trigger_line();
         text = newline + 1;
     }
+}
+
+void voro_ansi_display::add_to_trigger_line(const char* text, size_t length) {
+    int held = trigger_line.length();
+    size_t room = held < TRIGGER_LINE_MAX ? size_t(TRIGGER_LINE_MAX - held) : 0;
+    size_t n = length < room ? length : room;
+    if (n)
+        trigger_line.append(text, int(n));
+}
+
+void voro_ansi_display::fire_trigger_line() {
+    single_line_trigger(trigger_line);
+    trigger_line.clear();
 }
 
 void voro_ansi_display::force_trigger_line() {

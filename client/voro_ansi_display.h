@@ -163,11 +163,15 @@ private:
     void flush_piece(char* piece, int* count);
     void text_state_byte(unsigned char c, char* piece, int* count);
     int write_run_in_place(const char* data, int length, int* i, int n);
+    void start_escape();
+    int escape_bytes(const unsigned char* bytes, int i, int length);
     void escape_state_byte(unsigned char c);
     // Printable text holds only bytes 32..126, and at most a newline last.
     enum { PRINTABLE = 1 };
     void write_text(const char* text, size_t length, int printable);
     void save_string(const char* text, size_t length, int printable);
+    void add_to_trigger_line(const char* text, size_t length);
+    void fire_trigger_line();
     int half_page();
 
     // Text was written since the last colour change or flush: the replay

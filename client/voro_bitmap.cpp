@@ -193,9 +193,15 @@ voro_bitmap::voro_bitmap(const wxImage& image) {
 
 voro_bitmap::voro_bitmap(const voro_bitmap& other) {
     allocate(other.width, other.height);
-    if (pixels && other.pixels && width == other.width && height == other.height)
-        memcpy(pixels, other.pixels, size_t(stride) * height * sizeof(uint32_t));
+    copy_pixels_from(other);
     granted = granted && other.granted;
+}
+
+void voro_bitmap::copy_pixels_from(const voro_bitmap& other) {
+    if (!pixels || !other.pixels || width != other.width || height != other.height)
+        return;
+    for (int y = 0; y < height; y++)
+        memcpy(row(y), other.row(y), size_t(width) * sizeof(uint32_t));
 }
 
 voro_bitmap& voro_bitmap::operator=(const voro_bitmap& other) {
@@ -205,8 +211,7 @@ voro_bitmap& voro_bitmap::operator=(const voro_bitmap& other) {
         release();
         allocate(other.width, other.height);
     }
-    if (pixels && other.pixels && width == other.width && height == other.height)
-        memcpy(pixels, other.pixels, size_t(stride) * height * sizeof(uint32_t));
+    copy_pixels_from(other);
     granted = granted && other.granted;
     return *this;
 }
@@ -227,7 +232,12 @@ void voro_bitmap::allocate(int w, int h) {
 }
 
 void voro_bitmap::release() {
-    delete[] pixels;
+    if (shared)
+        cairo_surface_destroy(shared);  // cairo waits for the server's last read
+    else
+        delete[] pixels;
+    shared = nullptr;
+    share_tried = false;
     pixels = nullptr;
 }
 
@@ -586,6 +596,8 @@ void voro_bitmap::fill_span_rows(int left, int right, int top, int bottom, uint3
 void voro_bitmap::Clear(const voro_color& c) {
     if (!pixels)
         return;
+    if (shared_busy)
+        settle();
     std::fill(pixels, pixels + size_t(stride) * height, ALPHA_MASK | c.pixel_rgb());
 }
 
@@ -902,9 +914,9 @@ void voro_bitmap::blit(wxDC& dc, int x, int y, int left, int top, int w, int h) 
     wxDCImpl* impl = dc.GetImpl();
     cairo_t* cr = impl ? static_cast<cairo_t*>(impl->GetCairoContext()) : nullptr;
     if (cr) {
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height,
-            stride * int(sizeof(uint32_t)));
+        cairo_surface_t* surface = source_for(cairo_get_target(cr));
+        if (surface == shared)
+            cairo_surface_mark_dirty(shared);  // drawn into behind cairo's back
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_save(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -913,12 +925,57 @@ void voro_bitmap::blit(wxDC& dc, int x, int y, int left, int top, int w, int h) 
             cairo_fill(cr);
             cairo_restore(cr);
         }
-        cairo_surface_destroy(surface);
+        // The server reads shared pixels in place, after this returns.
+        if (surface == shared)
+            shared_busy = true;
+        else
+            cairo_surface_destroy(surface);
         return;
     }
     wxImage img = to_image().GetSubImage(wxRect(left, top, right - left, bottom - top));
     img.ClearAlpha();
     dc.DrawBitmap(wxBitmap(img), x + left, y + top, false);
+}
+
+cairo_surface_t* voro_bitmap::source_for(cairo_surface_t* target) const {
+    if (!share_tried && granted)
+        share_with(target);
+    if (shared)
+        return shared;
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                               CAIRO_FORMAT_RGB24, width, height,
+                                               stride * int(sizeof(uint32_t)));
+}
+
+void voro_bitmap::settle() const {
+    shared_busy = false;
+    cairo_surface_flush(shared);
+}
+
+void voro_bitmap::share_with(cairo_surface_t* target) const {
+    share_tried = true;
+    cairo_surface_t* s = cairo_surface_create_similar_image(target, CAIRO_FORMAT_RGB24, width, height);
+    unsigned char* data = nullptr;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+        cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_surface_flush(s);
+        data = cairo_image_surface_get_data(s);
+    }
+    int pitch = data ? cairo_image_surface_get_stride(s) : 0;
+    if (!data || pitch < width * int(sizeof(uint32_t)) || pitch % int(sizeof(uint32_t)) ||
+        cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height) {
+        cairo_surface_destroy(s);
+        return;
+    }
+    uint32_t* moved = reinterpret_cast<uint32_t*>(data);
+    int moved_stride = pitch / int(sizeof(uint32_t));
+    for (int y = 0; y < height; y++)
+        memcpy(moved + long(y) * moved_stride, row(y), size_t(width) * sizeof(uint32_t));
+    cairo_surface_mark_dirty(s);
+    delete[] pixels;
+    pixels = moved;
+    stride = moved_stride;
+    shared = s;
 }
 
 wxImage voro_bitmap::to_image() const {

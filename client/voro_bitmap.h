@@ -11,6 +11,7 @@
 
 #include "voro_color.h"
 
+typedef struct _cairo_surface cairo_surface_t;
 class wxImage;
 class wxDC;
 class wxPoint;
@@ -32,7 +33,11 @@ public:
     bool IsOk() const { return granted; }
 
     // Raw access for drawing code that has already clipped: row y, 0 <= y < height.
-    uint32_t* row(int y) { return pixels + static_cast<long>(y) * stride; }
+    uint32_t* row(int y) {
+        if (shared_busy)
+            settle();
+        return pixels + static_cast<long>(y) * stride;
+    }
     const uint32_t* row(int y) const { return pixels + static_cast<long>(y) * stride; }
     int stride_pixels() const { return stride; }
 
@@ -93,6 +98,13 @@ public:
 private:
     void allocate(int w, int h);
     void release();
+    void copy_pixels_from(const voro_bitmap& other);
+    // The surface a window copy reads the pixels from.
+    cairo_surface_t* source_for(cairo_surface_t* target) const;
+    // Waits until the X server has read the shared pixels of the last copy:
+    // only then may they change.
+    void settle() const;
+    void share_with(cairo_surface_t* target) const;
     // DrawPixel on wide coordinates: lines may run far outside the canvas.
     void plot(long long x, long long y, uint32_t rgb);
     // Orders the corners, then clips; 0 when nothing is left to draw.
@@ -105,9 +117,19 @@ private:
 
     int width = 0;
     int height = 0;
-    int stride = 0;
-    uint32_t* pixels = nullptr;
+    // The pixel memory may move on the first copy to a window (below);
+    // its pixels stay the same, so a const canvas may move them.
+    mutable int stride = 0;
+    mutable uint32_t* pixels = nullptr;
     bool granted = false;
+    // Once the canvas is first copied to a window, its pixels move into an
+    // image surface made for that window: on an X display with shared
+    // memory the server reads them in place instead of cairo copying every
+    // picture into shared memory first. Null before, and where the surface
+    // could not be had.
+    mutable cairo_surface_t* shared = nullptr;
+    mutable bool share_tried = false;
+    mutable bool shared_busy = false;  // a copy from the shared pixels may be under way
 };
 
 // Where a polygon edge's x stands after `count` rows: x with `step` added

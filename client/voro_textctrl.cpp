@@ -71,6 +71,8 @@ struct voro_scrollback::chunk {
     uint32_t generation = 0;
     std::vector<voro_text_run> runs;
     std::vector<voro_run_colour> colours;
+    static constexpr int COLOUR_SLOT_BITS = 4;
+    uint16_t colour_slots[1 << COLOUR_SLOT_BITS] = {};  // index + 1 by hash; 0: none
     std::vector<voro_textctrl_line> rows;
     std::unique_ptr<extras> extra;
 
@@ -93,16 +95,34 @@ struct voro_scrollback::chunk {
         capacity = uint32_t(grown);
     }
     // Index of the colour in the table; recent entries are reused, and a
-    // chunk holds fewer runs than 32,768, so the index always fits.
+    // chunk holds fewer runs than 32,768, so the index always fits. Servers
+    // switch between a handful of colours at random: a small table by hash
+    // finds most of them without a search whose length cannot be predicted.
     int colour_index(const voro_run_colour& c) {
+        unsigned h = colour_hash(c);
+        unsigned known = colour_slots[h];
+        if (known && colours[known - 1] == c)
+            return int(known - 1);
         size_t n = colours.size();
         size_t look = n <= 32 ? n : 8;
-        for (size_t k = 0; k < look; k++) {
+        size_t found = n;
+        for (size_t k = 0; k < look && found == n; k++) {
             if (colours[n - 1 - k] == c)
-                return int(n - 1 - k);
+                found = n - 1 - k;
         }
-        colours.push_back(c);
-        return int(n);
+        if (found == n)
+            colours.push_back(c);
+        colour_slots[h] = uint16_t(found + 1);
+        return int(found);
+    }
+    static unsigned colour_hash(const voro_run_colour& c) {
+        uint32_t k = c.rgb ^ (uint32_t(c.attributes) << 24) ^ (uint32_t(c.code) << 19) ^
+                     (uint32_t(c.replayed) << 31);
+        return (k * 0x9E3779B1u) >> (32 - COLOUR_SLOT_BITS);
+    }
+    void forget_colours() {
+        std::vector<voro_run_colour>().swap(colours);
+        memset(colour_slots, 0, sizeof(colour_slots));
     }
     const voro_run_colour& colour_of_run(size_t r) const { return colours[size_t(runs[r].colour_index())]; }
     uint32_t run_end(size_t r) const { return r + 1 < runs.size() ? runs[r + 1].start : size; }
@@ -197,7 +217,7 @@ void voro_scrollback::clear() {
         c->capacity = 0;
     }
     std::vector<voro_text_run>().swap(c->runs);
-    std::vector<voro_run_colour>().swap(c->colours);
+    c->forget_colours();
     std::vector<voro_textctrl_line>().swap(c->rows);
     c->extra.reset();
     c->generation = generation;
@@ -502,6 +522,44 @@ void voro_scrollback::place(const char* text, size_t length, const voro_run_colo
     }
 }
 
+// What append and place do for such text when it fits the last chunk below
+// its soft size: nothing to expand, split or look through for CR.
+int voro_scrollback::append_printable(const char* text, size_t length,
+                                      const voro_run_colour& colour, int new_node, int64_t w,
+                                      int wrap_enabled) {
+    set_layout(w, wrap_enabled);
+    chunk* c = last();
+    if (at_start || unit_next != SIZE_MAX || !colour.replayed || length == 0 ||
+        length > APPEND_MAX || c->size + length > CHUNK_TEXT_SOFT)
+        return 0;
+    replayed_bytes += length;
+    const int newline = text[length - 1] == '\n';
+    if (newline) {
+        column = 0;
+    } else {
+        int64_t col = int64_t(column) + int64_t(length);
+        column = col < COLUMN_MAX ? int(col) : COLUMN_MAX;
+    }
+    c->reserve(c->size + length);
+    if (c->runs.empty() || new_node || c->colour_of_run(c->runs.size() - 1) != colour) {
+        int index = c->colour_index(colour);
+        c->runs.emplace_back();
+        voro_text_run& run = c->runs.back();
+        run.start = uint16_t(c->size);
+        run.colour = uint16_t(index | (new_node ? voro_text_run::NEW_NODE : 0));
+    }
+    memcpy(c->text + c->size, text, length);
+    uint64_t at = end;
+    c->size += uint32_t(length);
+    end += length;
+    size_t body = length - size_t(newline);
+    if (body)
+        layout_stretch(at, reinterpret_cast<const unsigned char*>(text), body, 1);
+    if (newline)
+        start_row(end);
+    return 1;
+}
+
 // Notes an exception at a stored position; a TAB whose spaces run into the
 // next chunk continues there as TAB_REST.
 void voro_scrollback::add_exception(uint64_t pos, uint8_t kind, uint8_t value) {
@@ -565,45 +623,55 @@ void voro_scrollback::renumber(size_t from) {
     row_total = rows;
 }
 
-// Splits the text at newlines. A stretch that cannot reach the width even
-// if every byte were the widest only adds up its widths and notes its last
-// space; the others go through the breaking walk.
+// Splits the text at newlines and lays out each stretch between them.
 void voro_scrollback::layout(uint64_t pos, const char* text, size_t length, int no_cr) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < length) {
         const void* found = memchr(p + i, '\n', length - i);
         size_t stop = found ? size_t(static_cast<const unsigned char*>(found) - p) : length;
-        bool breaking = wrap && !open.unbreakable;
-        if (breaking && open.width + int64_t(stop - i) * widest >= width) {
-            layout_breaking(pos + i, p + i, stop - i);
-        } else {
-            int64_t sum = open.width;
-            if (uniform && widest == uniform && (no_cr || !memchr(p + i, '\r', stop - i))) {
-                sum += int64_t(stop - i) * uniform;
-            } else {
-                for (size_t k = i; k < stop; k++)
-                    sum += advance[p[k]];
-            }
-            size_t after = stop;
-            while (breaking && after > i && p[after - 1] != ' ')
-                after--;
-            if (breaking && after > i) {
-                int64_t tail = 0;
-                for (size_t k = after; k < stop; k++)
-                    tail += advance[p[k]];
-                open.has_space = 1;
-                open.space_end = pos + after;
-                open.width_at_space = sum - tail;
-            }
-            open.width = sum;
-        }
+        layout_stretch(pos + i, p + i, stop - i, no_cr);
         i = stop;
         if (found) {
             start_row(pos + i + 1);
             i++;
         }
     }
+}
+
+// A stretch without newlines. One that cannot reach the width even if every
+// byte were the widest only adds up its widths and notes its last space; the
+// others go through the breaking walk.
+inline void voro_scrollback::layout_stretch(uint64_t pos, const unsigned char* p, size_t n, int no_cr) {
+    bool breaking = wrap && !open.unbreakable;
+    if (breaking && open.width + int64_t(n) * widest >= width) {
+        layout_breaking(pos, p, n);
+        return;
+    }
+    int64_t sum = open.width;
+    bool even = uniform && widest == uniform && (no_cr || !memchr(p, '\r', n));
+    if (even) {
+        sum += int64_t(n) * uniform;
+    } else {
+        for (size_t k = 0; k < n; k++)
+            sum += advance[p[k]];
+    }
+    size_t after = n;
+    while (breaking && after > 0 && p[after - 1] != ' ')
+        after--;
+    if (breaking && after > 0) {
+        int64_t tail = 0;
+        if (even) {
+            tail = int64_t(n - after) * uniform;
+        } else {
+            for (size_t k = after; k < n; k++)
+                tail += advance[p[k]];
+        }
+        open.has_space = 1;
+        open.space_end = pos + after;
+        open.width_at_space = sum - tail;
+    }
+    open.width = sum;
 }
 
 // Greedy wrapping of a stretch without newlines, one byte at a time. A row
@@ -1042,8 +1110,8 @@ void voro_textctrl::append_raw_text(const char* text, size_t length) {
     after_append();
 }
 
-void voro_textctrl::append_replayed(const char* text, size_t length, const voro_run_colour& colour,
-                                    int how) {
+void voro_textctrl::append_replayed_general(const char* text, size_t length,
+                                            const voro_run_colour& colour, int how) {
     if (!text || !length)
         return;
     voro_text_lock lock(*this);
@@ -1063,17 +1131,6 @@ void voro_textctrl::append_replayed(const char* text, size_t length, const voro_
     store->set_layout(last_width, wrap_enabled);
     store->append(text, length, colour, flags);
     after_append();
-}
-
-void voro_textctrl::after_append() {
-    int last = store->last_line();
-    if (last != last_line) {
-        last_line = last;
-        if (!frozen && !top_anchored)
-            view_line = last_line;
-    }
-    column = store->column;
-    at_start = store->at_start;
 }
 
 void voro_textctrl::sync_state() {
@@ -1378,6 +1435,47 @@ int voro_textctrl::selection_in_row(int line, int* from, int* to) const {
     return *from <= *to;
 }
 
+// Whole cells of one text row, gathered and copied pixel row by pixel row:
+// the canvas is then written in order along its rows rather than a few
+// pixels on each of many rows at a time, which is what memory likes.
+class voro_textctrl::cell_row {
+public:
+    cell_row(voro_bitmap& c, int y) : canvas(c), top(y) {}
+    ~cell_row() { flush(); }
+    // A cell that lies wholly inside the canvas at (x, top).
+    void add(const voro_bitmap* cell, int x) {
+        if (count == BATCH || (count && cell->GetHeight() != height))
+            flush();
+        height = cell->GetHeight();
+        placed[count++] = {cell, x};
+    }
+    void flush() {
+        for (int r = 0; r < height && count; r++) {
+            uint32_t* to = canvas.row(top + r);
+            for (int k = 0; k < count; k++) {
+                const uint32_t* from = placed[k].cell->row(r);
+                uint32_t* t = to + placed[k].x;
+                const int w = placed[k].cell->GetWidth();
+                for (int p = 0; p < w; p++)
+                    t[p] = from[p];
+            }
+        }
+        count = 0;
+    }
+
+private:
+    static constexpr int BATCH = 128;
+    struct cell_at {
+        const voro_bitmap* cell;
+        int x;
+    };
+    voro_bitmap& canvas;
+    int top;
+    int height = 0;
+    int count = 0;
+    cell_at placed[BATCH];
+};
+
 // Draws one row from x = 1: every colour run, cut where the selection starts
 // and ends, and no further than the right edge of the canvas. Returns the x
 // after the last glyph.
@@ -1398,6 +1496,7 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     int limit = canvas.GetWidth();
     int x = 1;
     uint64_t pos = start;
+    cell_row rows(canvas, y);
     while (pos < end && x <= limit) {
         uint64_t run_end;
         voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &run_end)));
@@ -1412,9 +1511,9 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
             if (!got)
                 return x;
             if (selected)
-                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND);
+                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND, rows);
             else
-                x = draw_text(canvas, p, int(got), x, y, fg, nullptr);
+                x = draw_text(canvas, p, int(got), x, y, fg, nullptr, rows);
             pos += got;
         }
         pos = piece_end;
@@ -1468,6 +1567,19 @@ public:
         std::unique_ptr<voro_bitmap> cells[128];
     };
 
+    // True when finding this pair would drop every cell kept so far.
+    bool would_clear(voro_font* font, const voro_color& fg, const voro_color& bg,
+                     int opaque) const {
+        if (pairs.size() < PAIRS_MAX)
+            return false;
+        int rebuilds = font->rebuild_count();
+        for (const auto& p : pairs) {
+            if (p->is(font, rebuilds, fg, bg, opaque))
+                return false;
+        }
+        return true;
+    }
+
     pair& find(voro_font* font, const voro_color& fg, const voro_color& bg, int opaque) {
         int rebuilds = font->rebuild_count();
         if (last && last->is(font, rebuilds, fg, bg, opaque))
@@ -1494,21 +1606,44 @@ coloured_cells& cell_cache() {
 
 }  // namespace
 
+namespace {
+
+// Copies a clipped cell. Cells are a few pixels wide: a plain loop beats a
+// call, and with its bounds held in locals (not read back from the area
+// after every store) it is vectorised.
+void copy_cell(voro_bitmap& canvas, const voro_bitmap& cell, const voro_bitmap::copy_area& a) {
+    const int w = a.w, h = a.h;
+    for (int r = 0; r < h; r++) {
+        uint32_t* to = canvas.row(a.dy + r) + a.dx;
+        const uint32_t* from = cell.row(a.sy + r) + a.sx;
+        for (int k = 0; k < w; k++)
+            to[k] = from[k];
+    }
+}
+
+}  // namespace
+
 // Draws text as RenderText (bg given) or RenderTextTransparent does: from
 // coloured cells when the canvas holds the background under every cell
 // (cells_on_background) or the text is opaque, else with the primitive.
 int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
-                             const voro_color& fg, const voro_color* bg) {
-    if (!bg && !cells_on_background)
-        return canvas.RenderTextTransparent(font, text, length, x, y, fg);
+                             const voro_color& fg, const voro_color* bg, cell_row& rows) {
     const voro_color& under = bg ? *bg : background;
     auto in_range = [](int v) { return v >= 0 && v <= 255; };
-    if (!in_range(under.red) || !in_range(under.green) || !in_range(under.blue))
+    if ((!bg && !cells_on_background) || !in_range(under.red) || !in_range(under.green) ||
+        !in_range(under.blue)) {
+        // Drawn at once, over what was gathered before.
+        rows.flush();
         return bg ? canvas.RenderText(font, text, length, x, y, fg, *bg)
                   : canvas.RenderTextTransparent(font, text, length, x, y, fg);
+    }
     int w = canvas.GetWidth(), h = canvas.GetHeight();
     bool draw = y <= h && x <= w;
-    coloured_cells::pair& cells = cell_cache().find(font, fg, under, bg != nullptr);
+    coloured_cells& cache = cell_cache();
+    // Cells gathered for the row must be copied before the cache drops them.
+    if (cache.would_clear(font, fg, under, bg != nullptr))
+        rows.flush();
+    coloured_cells::pair& cells = cache.find(font, fg, under, bg != nullptr);
     long long at = x;
     for (int i = 0; i < length; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -1519,17 +1654,13 @@ int voro_textctrl::draw_text(voro_bitmap& canvas, const char* text, int length, 
             continue;
         int cw = cell->GetWidth(), ch = cell->GetHeight();
         if (draw && at < w && at + cw > 0) {
-            voro_bitmap::copy_area a;
-            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h)
-                a = voro_bitmap::copy_area{0, 0, int(at), y, cw, ch};
-            else if (!canvas.clip_copy(cw, ch, int(at), y, &a))
-                a.h = 0;
-            // Cells are a few pixels wide: a plain loop beats a call.
-            for (int r = 0; r < a.h; r++) {
-                uint32_t* to = canvas.row(a.dy + r) + a.dx;
-                const uint32_t* from = cell->row(a.sy + r) + a.sx;
-                for (int k = 0; k < a.w; k++)
-                    to[k] = from[k];
+            if (at >= 0 && at + cw <= w && y >= 0 && y + ch <= h) {
+                rows.add(cell, int(at));
+            } else {
+                voro_bitmap::copy_area a;
+                if (!canvas.clip_copy(cw, ch, int(at), y, &a))
+                    a.h = 0;
+                copy_cell(canvas, *cell, a);
             }
         }
         at += cw;

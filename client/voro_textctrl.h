@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,18 +41,17 @@ struct voro_run_colour {
     uint8_t attributes;  // 0, 2, 4, 8 or 16
     uint8_t code;        // 0 or 0x31..0x37
     uint8_t replayed;    // 1: part of the replay list; 0: written straight in
-    uint8_t spare;
+    uint8_t spare;       // always 0
 
     static voro_run_colour direct(uint32_t rgb) { return voro_run_colour{rgb & 0xFFFFFF, 0, 0, 0, 0}; }
     static voro_run_colour replay(uint32_t rgb, int attributes, int code) {
         return voro_run_colour{rgb & 0xFFFFFF, uint8_t(attributes), uint8_t(code), 1, 0};
     }
-    bool operator==(const voro_run_colour& o) const {
-        return rgb == o.rgb && attributes == o.attributes && code == o.code &&
-               replayed == o.replayed;
-    }
+    // Compared as one 8-byte number, which holds because spare stays 0.
+    bool operator==(const voro_run_colour& o) const { return memcmp(this, &o, sizeof o) == 0; }
     bool operator!=(const voro_run_colour& o) const { return !(*this == o); }
 };
+static_assert(sizeof(voro_run_colour) == 8, "a run colour compares as 8 bytes");
 
 // A run of text in one colour inside a chunk: where it starts and which
 // entry of the chunk's colour table it uses. It lasts until the next run.
@@ -143,6 +143,12 @@ public:
     // REBUILDING). The second form appends whole text in rgb.
     void append(const char* text, size_t length, const voro_run_colour& colour, int flags);
     void append(const char* text, size_t length, uint32_t rgb, int64_t width, int wrap_enabled);
+    // The common case of server text, without the general checks: bytes
+    // 32..126 (and at most a newline last) of the replay list. Stores them
+    // as append would and returns 1, or does nothing and returns 0 when they
+    // need the general path.
+    int append_printable(const char* text, size_t length, const voro_run_colour& colour,
+                         int new_node, int64_t width, int wrap_enabled);
     void clear();
 
     // --- re-wrapping ---
@@ -232,6 +238,7 @@ private:
     void start_row(uint64_t start);
     void renumber(size_t from);
     void layout(uint64_t pos, const char* text, size_t length, int no_cr);
+    void layout_stretch(uint64_t pos, const unsigned char* p, size_t n, int no_cr);
     void layout_breaking(uint64_t pos, const unsigned char* text, size_t length);
     void break_row(uint64_t pos, int char_advance);
     size_t relayout_chunk(size_t i);
@@ -336,7 +343,17 @@ public:
     // newline.
     enum { NEW_NODE = 1, STAGED = 2, PRINTABLE = 4 };
     void append_replayed(const char* text, size_t length, const voro_run_colour& colour,
-                         int flags);
+                         int flags) {
+        // Printable server text while the display holds the lock: the
+        // store's short path, without a call per layer.
+        if ((flags & (PRINTABLE | STAGED)) == PRINTABLE && lock_depth > 0 && text &&
+            store->append_printable(text, length, colour, flags & NEW_NODE, last_width,
+                                    wrap_enabled)) {
+            after_append();
+            return;
+        }
+        append_replayed_general(text, length, colour, flags);
+    }
     void SetTextColor(const voro_color& fg, const voro_color& bg) {
         text_color = fg;
         background = bg;
@@ -435,7 +452,18 @@ private:
     };
 
     void append_direct(const char* text, size_t length);
-    void after_append();
+    void append_replayed_general(const char* text, size_t length, const voro_run_colour& colour,
+                                 int flags);
+    void after_append() {
+        int last = store->last_line();
+        if (last != last_line) {
+            last_line = last;
+            if (!frozen && !top_anchored)
+                view_line = last_line;
+        }
+        column = store->column;
+        at_start = store->at_start;
+    }
     void sync_state();
     int control_width();
     int control_height();
@@ -460,8 +488,9 @@ private:
     void slot_region(int slot, int count, int height, int* top, int* bottom) const;
     slot_state slot_signature(int slot) const;
     int render_line(voro_bitmap& canvas, int line, int y);
+    class cell_row;
     int draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
-                  const voro_color& fg, const voro_color* bg);
+                  const voro_color& fg, const voro_color* bg, cell_row& rows);
     int draw_slots(voro_bitmap& canvas, int first, int last, int y_offset, int height,
                    int full_height);
     wxRect paint_full(voro_bitmap& canvas, int keep_extent);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <cairo.h>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include "util.h"
 #include "voro_bitmap.h"
@@ -226,6 +230,70 @@ TEST(Canvas, CopiesAreIndependent) {
     EXPECT_EQ(c.GetHeight(), 3);
     c = c;
     EXPECT_EQ(pixel(c, 3, 2), INK);
+}
+
+// What a window shows, read back from the X server through the drawing
+// context's own surface.
+voro_bitmap window_picture(wxDC& dc, int w, int h) {
+    voro_bitmap out(w, h);
+    cairo_t* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+    if (!cr)
+        return out;
+    double x = 0, y = 0;
+    cairo_user_to_device(cr, &x, &y);
+    cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* c = cairo_create(shot);
+    cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(c, cairo_get_target(cr), -x, -y);
+    cairo_paint(c);
+    cairo_destroy(c);
+    cairo_surface_flush(shot);
+    const unsigned char* data = cairo_image_surface_get_data(shot);
+    int pitch = cairo_image_surface_get_stride(shot);
+    for (int r = 0; r < h && data; r++)
+        for (int k = 0; k < w; k++)
+            out.row(r)[k] = reinterpret_cast<const uint32_t*>(data + long(r) * pitch)[k] & 0xFFFFFF;
+    cairo_surface_destroy(shot);
+    return out;
+}
+
+// After its first copy to a window a canvas keeps its pixels in memory the X
+// server reads in place: every later copy must show what was drawn since,
+// and the canvas and its copies keep their own pictures.
+TEST(CanvasOnWindow, EveryCopyShowsWhatWasDrawnSince) {
+    const int w = 333, h = 77;  // an odd width: shared rows may be padded
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(420, 200));
+    wxWindow* panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(w, h));
+    frame->Show();
+    for (int i = 0; i < 200 && !panel->IsShownOnScreen(); i++)
+        wxYield();
+    wxYield();
+    {
+        wxClientDC dc(panel);
+        voro_bitmap canvas(w, h);
+        canvas.Clear(PAPER);
+        canvas.DrawFilledRectangle(5, 5, 40, 30, INK);
+        const std::vector<std::string> drawn = picture(canvas);
+        canvas.blit(dc, 0, 0);
+        EXPECT_EQ(picture(canvas), drawn) << "the canvas keeps its picture";
+        EXPECT_EQ(picture(window_picture(dc, w, h)), drawn) << "first copy";
+
+        canvas.DrawFilledRectangle(100, 20, 140, 34, FILL);
+        canvas.blit(dc, 0, 0, 0, 20, w, 15);
+        EXPECT_EQ(picture(window_picture(dc, w, h)), picture(canvas)) << "a band copied again";
+
+        voro_bitmap kept(canvas);
+        for (int round = 0; round < 3; round++) {
+            canvas.Clear(round & 1 ? INK : FILL);
+            canvas.DrawPixel(w - 1, h - 1, PAPER);
+            canvas.blit(dc, 0, 0);
+            EXPECT_EQ(picture(window_picture(dc, w, h)), picture(canvas)) << "round " << round;
+        }
+        EXPECT_EQ(pixel(kept, 120, 25), FILL) << "a copy of the canvas is its own";
+        EXPECT_EQ(pixel(kept, 10, 10), INK);
+    }
+    frame->Destroy();
+    wxYield();
 }
 
 TEST(Canvas, ImageRoundTripKeepsColourAndAlpha) {

@@ -2,6 +2,7 @@
 // switches and the bell, whatever the split of the stream into pieces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,33 @@ TEST(Decoder, LongTextIsPassedInRunsOf2560) {
     EXPECT_EQ(sink.run_lengths[0], 2560);
     EXPECT_EQ(sink.run_lengths[1], 2560);
     EXPECT_EQ(sink.run_lengths[2], 880);
+}
+
+// Plain text is taken in spans; runs must still break exactly at 2560 bytes,
+// at a flush, and nowhere else (a bell or an escaped ';' does not end one).
+TEST(Decoder, RunsBreakOnlyWhereTheTableSays) {
+    struct run_case {
+        const char* name;
+        std::string stream;
+        std::vector<int> runs;
+        int bells;
+    };
+    const std::string a2559(2559, 'a');
+    const run_case cases[] = {
+        {"bell inside a full run", a2559 + "\x07" "bb", {2560, 1}, 1},
+        {"escaped ';' starts a run that fills", "x;;" + std::string(2600, 'b'), {1, 2560, 41}, 0},
+        {"iac ends a run mid-span", std::string(3000, 'c') + IAC + IAC + "d", {2560, 440, 1}, 0},
+        {"tag between two long texts", std::string(2561, 'e') + ";tping;" + std::string(2560, 'f'),
+         {2560, 1, 2560}, 0},
+        {"bells only", "\x07\x07", {}, 2},
+    };
+    for (const auto& c : cases) {
+        recording_sink sink;
+        voro_decoder decoder;
+        decoder.decode(c.stream.data(), static_cast<int>(c.stream.size()), sink);
+        EXPECT_EQ(sink.run_lengths, c.runs) << c.name;
+        EXPECT_EQ(int(std::count(sink.events.begin(), sink.events.end(), '{')), c.bells) << c.name;
+    }
 }
 
 TEST(Decoder, UnknownStateIgnoresBytes) {

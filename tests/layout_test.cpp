@@ -257,6 +257,7 @@ struct fake_group_display : fake_panel<voro_group_display> {
 class LayoutWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        reset_preferences();  // an earlier suite's folder is gone
         home = new scoped_home;
         create_global_fonts();
         load_system_config();

@@ -26,6 +26,7 @@ namespace {
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        reset_preferences();  // an earlier suite's folder is gone
         home = new scoped_home;
         create_global_fonts();
         load_system_config();

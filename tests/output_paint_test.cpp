@@ -192,6 +192,18 @@ TEST_P(OutputPaint, SmallChangesCopyASmallRectangle) {
     EXPECT_TRUE(r.IsEmpty()) << "nothing changed, nothing to copy";
 }
 
+// A row in more colours than the glyph cells are kept for: the cells of its
+// first runs are dropped while the row is drawn, and must not be read after.
+TEST_P(OutputPaint, RowInMoreColoursThanTheCellCacheHolds) {
+    for (int i = 0; i < 80; i++) {
+        display->set_color(0x010101 * (40 + i) + (i << 16), 0x37, 0);
+        display->write("Wm");
+    }
+    display->write("\n");
+    display->scroll_to_bottom();
+    EXPECT_EQ(paint_and_compare(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, OutputPaint, ::testing::Values(NORMAL, COMPACT, TOP_ANCHORED));
 
 // ---------------------------------------------------------------------------

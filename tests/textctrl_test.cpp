@@ -123,6 +123,70 @@ TEST(ScrollbackStorage, PiecewiseAppendWrapsLikeOneAppend) {
     }
 }
 
+// The replay list as "<colour>text" records.
+struct replay_recorder : public voro_replay_sink {
+    std::string out;
+    void node(const voro_run_colour& c) override {
+        out += "<" + std::to_string(c.rgb) + "," + std::to_string(c.attributes) + "," +
+               std::to_string(c.code) + ">";
+    }
+    void text(const char* t, size_t n) override { out.append(t, n); }
+};
+
+// Server text takes a short path into the store; it must leave exactly what
+// the general append leaves: text, rows, colour runs, nodes and the column,
+// with wrapping, uneven widths and chunk boundaries on the way.
+TEST(ScrollbackStorage, ShortPathStoresLikeTheGeneralPath) {
+    unit_widths mixed;
+    unit_widths uniform;
+    uniform.w['W'] = 1;
+    const char alphabet[] = "abc  de fWgh ijk lmn";
+    for (const unit_widths* widths : {&mixed, &uniform}) {
+        for (int width : {1, 7, 33, 1000000}) {
+            voro_scrollback general, fast;
+            general.set_char_widths(widths->w);
+            fast.set_char_widths(widths->w);
+            unsigned seed = 777;
+            auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+            int short_pieces = 0;
+            for (int piece = 0; piece < 20000; piece++) {
+                std::string text;
+                size_t n = next() % 50 == 0 ? 300 + next() % 300 : next() % 30;
+                for (size_t k = 0; k < n; k++)
+                    text += alphabet[next() % (sizeof(alphabet) - 1)];
+                if (next() % 4 == 0)
+                    text += '\n';
+                if (text.empty())
+                    continue;
+                voro_run_colour colour = voro_run_colour::replay(next() % 3 * 0x404040, 0, 0x31);
+                int new_node = next() % 3 == 0;
+                general.set_layout(width, 1);
+                general.append(text.data(), text.size(), colour,
+                               voro_scrollback::REPLAYED | (new_node ? voro_scrollback::NEW_NODE : 0));
+                if (fast.append_printable(text.data(), text.size(), colour, new_node, width, 1)) {
+                    short_pieces++;
+                } else {
+                    fast.set_layout(width, 1);
+                    fast.append(text.data(), text.size(), colour,
+                                voro_scrollback::REPLAYED | voro_scrollback::PRINTABLE |
+                                    (new_node ? voro_scrollback::NEW_NODE : 0));
+                }
+            }
+            EXPECT_GT(short_pieces, 10000);
+            EXPECT_GT(fast.chunk_count(), 3u);
+            EXPECT_EQ(storage_rows(fast), storage_rows(general)) << "width " << width;
+            EXPECT_EQ(fast.column, general.column);
+            EXPECT_EQ(fast.run_count(), general.run_count());
+            replay_recorder a, b;
+            fast.replay(a);
+            general.replay(b);
+            EXPECT_TRUE(a.out == b.out) << "width " << width;
+            for (int line = 0; line <= general.last_line(); line += 97)
+                ASSERT_EQ(fast.rgb_at(fast.line_start(line)), general.rgb_at(general.line_start(line)));
+        }
+    }
+}
+
 TEST(ScrollbackStorage, ColourRunsMergeAndSurviveRewrapping) {
     unit_widths widths;
     voro_scrollback s;
