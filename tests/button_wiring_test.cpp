@@ -234,6 +234,10 @@ TEST_F(ButtonWiring, ClicksReachTheServer) {
     EXPECT_NE(got.find("north\n"), std::string::npos) << got;
     EXPECT_NE(got.find("nwest\n"), std::string::npos) << got;
     EXPECT_NE(got.find("f05\n"), std::string::npos) << got;
+    // A click lets the output follow its newest text again.
+    mw->disable_scrolling();
+    click(pad("S"));
+    EXPECT_EQ(mw->scrolling_enabled(), 1);
     // Disconnected, the key only hands the focus back.
     mw->socket_disconnect("Disconnecting.");
     click(*mw->fkey_manager->buttons[4]);
