@@ -371,7 +371,9 @@ void voro_soundpack::read_version_info(FILE* f) {
             reader.skip_data();
             continue;
         }
-        char filename[SOUND_KEY_MAX + 1] = "";
+        // Read with room for an entity per character, then cut: a name
+        // written with escapes must come back whole.
+        char filename[SOUND_KEY_MAX * 5 + 1] = "";
         int version = 0;
         while (reader.read_tag(tag, sizeof tag)) {
             if (wordcmp(tag, "filename"))

@@ -382,3 +382,16 @@ TEST_F(SoundPack, VersionFileReaderTakesOnlyValidRecords) {
     ASSERT_NE(pack->versions, nullptr);
     EXPECT_EQ(strlen(pack->versions->filename), size_t(SOUND_KEY_MAX));
 }
+
+// Found by the fuzz target: a name of 99 characters with an '&' near its end
+// was cut short when read back, its escape taking more room in the file.
+TEST_F(SoundPack, EscapedNameAtTheCapReadsBackWhole) {
+    std::string name = "soundpack/" + std::string(80, 'J') + "&<>" + std::string(6, 'J');
+    ASSERT_EQ(name.size(), size_t(SOUND_KEY_MAX));
+    pack->update_sound_version(name.c_str(), 2);
+    voro_soundpack::save_version_info();
+    pack->reset();
+    pack->load_version_info();
+    ASSERT_NE(pack->versions, nullptr);
+    EXPECT_EQ(std::string(pack->versions->filename), name);
+}
