@@ -42,10 +42,27 @@ int config_file_path(const char* relative, Buffer& path) {
     return size_t(path.length()) == strlen(global_config_directory_path) + 1 + strlen(relative);
 }
 
-// Decoded mono 44100 Hz samples of an open file, which is closed in every
-// case. 0 for anything else: not a regular file, too big, not Vorbis, any
+void copy_key(char* out, const char* text) { safe_strcpy(out, text, SOUND_KEY_MAX + 1); }
+
+// The part of a name after its last '/'.
+const char* base_name(const char* name) {
+    const char* slash = strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+void make_key(Buffer& key, const char* folder, const char* name, char* out) {
+    key.clear();
+    key.append(folder);
+    key.append(name);
+    key.append(settings::SOUND_FILE_SUFFIX);
+    copy_key(out, key.c_str());
+}
+
+}  // namespace
+
+// Refused before decoding: not a regular file, too big, not Vorbis, any
 // link of another format, or too long.
-int decode_file(FILE* f, unsigned char** samples, long* size) {
+int decode_sound_file(FILE* f, unsigned char** samples, long* size) {
     struct stat st;
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > SOUND_FILE_MAX) {
         fclose(f);
@@ -86,24 +103,6 @@ int decode_file(FILE* f, unsigned char** samples, long* size) {
     *size = filled;
     return 1;
 }
-
-void copy_key(char* out, const char* text) { safe_strcpy(out, text, SOUND_KEY_MAX + 1); }
-
-// The part of a name after its last '/'.
-const char* base_name(const char* name) {
-    const char* slash = strrchr(name, '/');
-    return slash ? slash + 1 : name;
-}
-
-void make_key(Buffer& key, const char* folder, const char* name, char* out) {
-    key.clear();
-    key.append(folder);
-    key.append(name);
-    key.append(settings::SOUND_FILE_SUFFIX);
-    copy_key(out, key.c_str());
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The "sound" payload
@@ -279,7 +278,7 @@ int voro_soundpack::load_from_file(voro_sound_effect* effect, const char* relati
         return 0;
     unsigned char* samples = nullptr;
     long size = 0;
-    if (!decode_file(f, &samples, &size)) {
+    if (!decode_sound_file(f, &samples, &size)) {
         effect->state = SOUND_UNUSABLE;
         return 1;
     }

@@ -52,6 +52,11 @@ struct sound_request {
     int preload;
 };
 
+// Decodes an open file, which it closes in every case: 1 with the samples
+// (new[], zeroed past what decoded) and their byte count for mono 44100 Hz
+// Vorbis of acceptable length; 0 for anything else.
+int decode_sound_file(FILE* f, unsigned char** samples, long* size);
+
 // 0 for a payload that asks for nothing: no name, or a name with "../".
 int parse_sound_payload(const char* text, sound_request* out);
 
