@@ -1,10 +1,29 @@
 #include "audio_driver_pa.h"
 
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
 #include "voro_audio_base.h"
 
 namespace {
 
 PaStream* audio_stream = nullptr;
+
+// Without a sound card, ALSA and JACK print dozens of lines to standard
+// error each time PortAudio looks for devices; nobody is shown failures of
+// the sound output, so their messages go nowhere either.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+void quiet_jack(const char*) {}
+
+void silence_host_apis() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    snd_lib_error_set_handler(quiet_alsa);
+    jack_set_error_function(quiet_jack);
+    jack_set_info_function(quiet_jack);
+}
 
 // The common failure exit. The texts name the failing step; nobody is shown
 // them, the sound switch just goes off.
@@ -17,6 +36,7 @@ int audio_fail(const char* where, const char* what, int error) {
 }
 
 int start_audio_internal() {
+    silence_host_apis();
     PaError error = Pa_Initialize();
     if (error != paNoError)
         return audio_fail("start_audio_internal", "unable to initialize", error);
