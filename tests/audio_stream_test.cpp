@@ -201,3 +201,14 @@ TEST_F(AudioStream, WithoutAnyDeviceStartFailsAndPortAudioIsShutDown) {
     new probe(10);
     EXPECT_EQ(probes_destroyed, 1);
 }
+
+// Off and on again before the first callback of the previous start: the
+// start reports a failure and opens nothing.
+TEST_F(AudioStream, StartWhileTheFirstCallbackIsPendingFails) {
+    voro_audio_object::global_audio_starting = 1;
+    EXPECT_EQ(start_audio(), 0);
+    EXPECT_EQ(voro_audio_object::global_audio_enabled, 0);
+    EXPECT_LT(Pa_GetDeviceCount(), 0);
+    voro_audio_object::global_audio_starting = 0;
+    EXPECT_TRUE(start_and_wait());
+}
