@@ -171,6 +171,10 @@ int parse_head(const char* head, response_head* out) {
     out->status = (space[1] - '0') * 100 + (space[2] - '0') * 10 + (space[3] - '0');
     for (const char* line = strchr(head, '\n'); line; line = strchr(line, '\n')) {
         line++;
+        // The request asks for HTTP/1.0; a chunked body would be stored
+        // with its framing.
+        if (strncasecmp(line, "Transfer-Encoding:", 18) == 0)
+            return 0;
         if (strncasecmp(line, "Content-Length:", 15) != 0)
             continue;
         const char* p = line + 15;
@@ -213,9 +217,9 @@ int write_all(int fd, const char* data, long length) {
     return 1;
 }
 
-// Reads the response and stores a successful body in `file`; 1 when the
-// whole body of a 2xx answer arrived.
-int fetch_into(int sock, int file) {
+}  // namespace
+
+int voro_download::store_response(int sock, int file) {
     static_assert(HTTP_HEADER_MAX >= 1024, "room for a status line and headers");
     char buffer[HTTP_HEADER_MAX + 1];
     long have = 0;
@@ -251,6 +255,8 @@ int fetch_into(int sock, int file) {
             return 0;
     }
 }
+
+namespace {
 
 // A key names a file below the directory: no absolute path, no "." or ".."
 // part, no empty part, no backslash games.
@@ -296,7 +302,7 @@ int transfer(const char* key, const char* host, const char* local) {
     int file = -1;
     if (ok)
         file = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    ok = file >= 0 && fetch_into(sock, file);
+    ok = file >= 0 && voro_download::store_response(sock, file);
     close(sock);
     if (file >= 0)
         ok = close(file) == 0 && ok;

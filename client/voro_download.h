@@ -43,6 +43,9 @@ public:
     // Creates every folder of the path before its last '/'; 0 (creating
     // nothing more) at a ".." right before a '/'.
     static int create_dirs(const char* path);
+    // Reads an HTTP response from the socket and writes its body to the
+    // file; 1 only when the whole body of a 2xx answer arrived.
+    static int store_response(int socket, int file);
     static void move_to_failed_list(const char* key);
     static void remove_from_queued_list(const char* key);
     static node* remove_from_queued_list_unlocked(const char* key);

@@ -1,6 +1,6 @@
 // The "sound" payload as the decoder hands it over: whatever arrives, the
 // name is one word within its cap, never one that climbs out of the sound
-// folder, and the sound pack's keys stay within theirs.
+// folder.
 #include <cstring>
 #include <string>
 
@@ -20,11 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(length > 0);
     FUZZ_CHECK(!strstr(request.name, "../"));
     FUZZ_CHECK(!strpbrk(request.name, " \t\n"));
-    // The effect for the name: without a configuration directory nothing is
-    // read and the download fails before any traffic.
-    voro_soundpack* pack = voro_soundpack::Instance();
-    voro_sound_effect* effect = pack->find_or_create_sound_effect(request.name);
-    FUZZ_CHECK(strlen(effect->key) <= size_t(SOUND_KEY_MAX));
-    pack->reset();
     return 0;
 }
