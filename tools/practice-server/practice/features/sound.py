@@ -18,11 +18,24 @@ def step(session, room):
     sound(session, "step")
 
 
-@registry.command("fight")
-def fight(session, args):
-    session.write("\nYou swing at the training dummy. ", "bold", "red", "Clang!", "reset", "\n")
-    sound(session, "sword")
-    session.prompt()
+def with_clang(handler):
+    def fight(session, args):
+        sound(session, "sword")
+        handler(session, args)
+    return fight
+
+
+# A fight of the status feature gets its clang; without one, a fight of its own.
+if "fight" in registry.commands:
+    for word in ("fight", "kill"):
+        if word in registry.commands:
+            registry.commands[word] = with_clang(registry.commands[word])
+else:
+    @registry.command("fight")
+    def fight(session, args):
+        session.write("\nYou swing at the training dummy. ", "bold", "red", "Clang!", "reset", "\n")
+        sound(session, "sword")
+        session.prompt()
 
 
 @registry.command("chat")
