@@ -234,7 +234,10 @@ TEST_F(SoundPack, OutdatedFilePlaysFirstThenIsUpdated) {
     EXPECT_TRUE(server.requests().empty());
     // A playout of the old samples is still running when the update lands.
     pack->parse_audio_tag("gong 3");
-    EXPECT_EQ(state("gong"), SOUND_UPDATING);
+    // The update runs on its own thread: on a busy machine it may have
+    // landed before this looks.
+    int now = state("gong");
+    EXPECT_TRUE(now == SOUND_UPDATING || now == SOUND_DOWNLOADED) << now;
     EXPECT_TRUE(voro_download::wait_idle(10000));
     EXPECT_EQ(server.request_count("/soundpack/gong.ogg"), 1);
     EXPECT_EQ(state("gong"), SOUND_DOWNLOADED);
