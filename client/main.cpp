@@ -279,13 +279,16 @@ int leading_number(const char* text) {
 // receiver names a tag whose panel is not built yet.
 const voro_tag_entry TAG_TABLE[] = {
     {"login", TAG_LOGIN, [](voro_mw& w, const voro_tag& t) { w.tag_login(t.data); }},
-    {"map", TAG_MAP, nullptr},  // FIXME: the automap renderer's display_socket_data (automap issue)
-    {"walkfail", TAG_WALKFAIL, nullptr},  // FIXME: the automap renderer's walk_fail (automap issue)
+    {"map", TAG_MAP, [](voro_mw& w, const voro_tag& t) { w.automap_display->map_data(t.data, t.length); }},
+    {"walkfail", TAG_WALKFAIL, [](voro_mw& w, const voro_tag& t) { w.automap_display->walk_fail(t.data); }},
     {"dirs", TAG_DIRS, [](voro_mw& w, const voro_tag& t) { w.tag_dirs(t.data); }},
-    {"areaname", TAG_AREANAME, nullptr},  // FIXME: automap_display->set_area_name (automap issue)
-    {"combat", TAG_COMBAT, nullptr},  // FIXME: automap_display->set_combat_mode (automap issue)
-    // FIXME: automap_display->clear_combat_mode(data) comes first (automap issue).
-    {"ncombat", TAG_NCOMBAT, [](voro_mw& w, const voro_tag&) { w.display_enemy_hp(""); }},
+    {"areaname", TAG_AREANAME, [](voro_mw& w, const voro_tag& t) { w.automap_display->set_area_name(t.data); }},
+    {"combat", TAG_COMBAT, [](voro_mw& w, const voro_tag& t) { w.automap_display->set_combat_mode(t.data); }},
+    {"ncombat", TAG_NCOMBAT,
+     [](voro_mw& w, const voro_tag& t) {
+         w.automap_display->clear_combat_mode(t.data);
+         w.display_enemy_hp("");
+     }},
     {"uuid", TAG_UUID, [](voro_mw&, const voro_tag& t) { set_uuid(t.data); }},
     {"enemyhp", TAG_ENEMYHP, [](voro_mw& w, const voro_tag& t) { w.display_enemy_hp(t.data); }},
     {"group", TAG_GROUP, [](voro_mw& w, const voro_tag& t) { w.display_group(t.data); }},
@@ -469,8 +472,14 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     output_display = main_display;
     // FIXME: the menu bar, the direction, hint and function key buttons, the
     // popup manager, the channel window, the group display, the status
-    // display, the status bar, the automap frame and display and the two exit
-    // dialogs are created here, in that order, as their issues build them.
+    // display and the status bar are created here, in that order, as their
+    // issues build them.
+    global_automap_frame = new voro_automap_frame(this, wxID_ANY, "Morvane Map");
+    automap_display = new voro_automap_display(this, wxID_ANY, "automap");
+    global_automap_display = automap_display;
+    automap_display->Hide();
+    main_display->docked_automap = automap_display;
+    // FIXME: the two exit dialogs are created here as their issue builds them.
 
     // FIXME: the menus are built and attached here, their check marks set
     // from the preferences (menu bar issue).
@@ -678,8 +687,8 @@ void voro_mw::socket_disconnect(const char* message) {
 
     // FIXME: direction_buttons->disable(), hint_buttons->disable_cmd_buttons()
     // and enable_disconnected_buttons() (buttons issue);
-    // automap_display->full_clear() (automap issue); popup_manager->clear()
-    // (channels and popups issue).
+    // popup_manager->clear() (channels and popups issue).
+    automap_display->full_clear();
 
     resize();
     full_repaint();
@@ -814,10 +823,12 @@ void voro_mw::tag_login(const char* payload) {
 }
 
 void voro_mw::tag_dirs(const char* payload) {
-    // FIXME: "on"/"off" and the mask go to the direction buttons and the
-    // automap renderer's current exits once they exist.
+    // FIXME: "on"/"off" and the mask go to the direction buttons once they
+    // exist.
     int mask = decode_exit_mask(next_arg(payload));
     last_exit_mask = mask >= 0 ? mask : last_exit_mask;
+    if (last_exit_mask >= 0)
+        automap_display->set_exits(last_exit_mask);
 }
 
 void voro_mw::tag_event(const char* payload) {
@@ -1468,13 +1479,14 @@ void voro_mw::global_font_resync() {
     // FIXME: the channel window and the popup manager take the font here
     // (channels and popups issue).
     TvConfig::SetFont(global_font);
-    // FIXME: the automap display re-measures here (automap issue).
+    automap_display->change_font();
 }
 
 void voro_mw::button_font_resync() {
     TvConfig::SetButtonFont(global_button_small_font);
+    automap_display->change_button_font();
     // FIXME: change_button_font() on the channel window, popup manager,
-    // status display, status bar, group display and automap display, and
+    // status display, status bar and group display, and
     // change_theme() on the hint buttons and function keys, as each arrives.
 }
 
@@ -1489,8 +1501,9 @@ void voro_mw::global_change_theme(int redraw) {
         if (group)
             group->change_theme();
     }
-    // FIXME: change_theme() on the automap display, the status display and
-    // the channel window, as each arrives.
+    automap_display->change_theme();
+    // FIXME: change_theme() on the status display and the channel window,
+    // as each arrives.
     resize();
     full_repaint();
 }
@@ -1529,7 +1542,24 @@ void voro_mw::update_status_panels() {
 }
 
 // FIXME: the automap display's set_size takes the size (automap issue).
-void voro_mw::apply_automap_size(int) {}
+void voro_mw::apply_automap_size(int size) {
+    if (size == automap_display->renderer.unit_size)
+        return;
+    automap_display->set_size(size);
+    resize();
+}
+
+void voro_mw::incr_automap_size() {
+    automap_display->incr_size();
+    resize();
+    full_repaint();
+}
+
+void voro_mw::decr_automap_size() {
+    automap_display->decr_size();
+    resize();
+    full_repaint();
+}
 
 // FIXME: the audio output starts and stops here (sound issue).
 int voro_mw::start_audio() { return 1; }
