@@ -1541,9 +1541,8 @@ void voro_mw::update_status_panels() {
     }
 }
 
-// FIXME: the automap display's set_size takes the size (automap issue).
 void voro_mw::apply_automap_size(int size) {
-    if (size == automap_display->renderer.unit_size)
+    if (size == automap_display->get_unit_size())
         return;
     automap_display->set_size(size);
     resize();

@@ -25,6 +25,7 @@ public:
     void decr_size();
     int get_x_size() const { return GetSize().GetWidth(); }
     int get_y_size() const { return GetSize().GetHeight(); }
+    int get_unit_size() const { return renderer.unit_size; }
     void full_clear();
     // The automap tags: a map text, a failed move, the exits of the room.
     void map_data(const char* text, int length);
