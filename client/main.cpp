@@ -525,6 +525,11 @@ voro_mw::~voro_mw() {
     fkey_manager = nullptr;
     popup_manager = nullptr;
     channel_window = nullptr;
+    // The automap and its frame go with this window's children.
+    if (global_automap_display == automap_display) {
+        global_automap_display = nullptr;
+        global_automap_frame = nullptr;
+    }
     mw_constructor_finished = 0;
     if (main_window == this)
         main_window = nullptr;

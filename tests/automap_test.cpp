@@ -740,3 +740,98 @@ TEST_F(AutomapRenderer, TitleLineFrameAndSeparator) {
     d->repaint_dc(title);
     EXPECT_EQ(at(title, W / 2, 0), rgb(voro_WHITE));
 }
+
+// ---------------------------------------------------------------------------
+// The main window's wiring
+
+namespace {
+
+class AutomapWiring : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        reset_preferences();
+        home = new scoped_home;
+        create_global_fonts();
+        load_system_config();
+    }
+    static void TearDownTestSuite() {
+        delete home;
+        home = nullptr;
+        reset_preferences();
+    }
+    void SetUp() override {
+        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        mw->poll_timer.Stop();
+        mw->ping_timer.Stop();
+        mw->save_timer.Stop();
+        mw->started = 1;
+        d = mw->automap_display;
+    }
+    void TearDown() override {
+        mw->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        TvConfig::SetAutomapEnable(1);
+        TvConfig::SetAutomapDocked(1);
+    }
+    void tag(const char* name, const std::string& data) {
+        mw->process_tagged_data(name, data.c_str(), int(data.size()));
+    }
+
+    static scoped_home* home;
+    voro_mw* mw = nullptr;
+    voro_automap_display* d = nullptr;
+};
+
+scoped_home* AutomapWiring::home = nullptr;
+
+}  // namespace
+
+TEST_F(AutomapWiring, TagsReachTheAutomapAndDisconnectClearsIt) {
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(global_automap_display, d);
+    tag("login", "Alda");
+    tag("map", encode_map(sample_grid(), 'A'));
+    EXPECT_EQ(d->renderer.grid.value(11, 11, MAP_ROOM_ID), 105);
+    EXPECT_EQ(d->renderer.offset_y, 2 * d->get_unit_size());
+    tag("map", encode_map(sample_grid(), 'B'));
+    EXPECT_EQ(d->renderer.queue_length, 1);
+    tag("areaname", "The Old Forest");
+    EXPECT_STREQ(d->area_name.c_str(), "The Old Forest");
+    tag("combat", "");
+    EXPECT_EQ(d->combat_mode, 1);
+    tag("ncombat", "");
+    EXPECT_EQ(d->combat_mode, 0);
+    tag("dirs", "on CB");
+    EXPECT_EQ(d->renderer.exits, 65);
+    mw->socket_disconnect("gone");
+    EXPECT_STREQ(d->area_name.c_str(), "");
+    EXPECT_EQ(d->renderer.queue_length, 0);
+    EXPECT_EQ(d->renderer.grid.room_exists(11, 11), 0);
+}
+
+TEST_F(AutomapWiring, WalkfailOfAnyTextAndTheSizeKeys) {
+    tag("login", "Alda");
+    for (const char* text : {"", "9", "-1", "x", "99999999999999999999", "\xff\xfe"})
+        tag("walkfail", text);
+    EXPECT_EQ(d->renderer.offset_x, 0);
+    tag("walkfail", "1");
+    EXPECT_GT(d->renderer.offset_x, 0);
+    d->set_size(11);
+    mw->incr_automap_size();
+    EXPECT_EQ(d->get_unit_size(), 13);
+    EXPECT_EQ(TvConfig::GetAutomapSize(), 13);
+    EXPECT_EQ(d->get_x_size(), 18 * 13 + 5);
+    mw->decr_automap_size();
+    EXPECT_EQ(d->get_unit_size(), 11);
+}
+
+TEST_F(AutomapWiring, ClosingTheFloatingFrameTurnsTheAutomapOff) {
+    TvConfig::SetAutomapDocked(0);
+    mw->set_automap_dock_state();
+    EXPECT_EQ(d->GetParent(), global_automap_frame);
+    global_automap_frame->Close();
+    EXPECT_EQ(TvConfig::GetAutomapEnable(), 0);
+    EXPECT_FALSE(global_automap_frame->IsShown());
+    EXPECT_FALSE(d->IsShown());
+}
