@@ -27,7 +27,9 @@
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 #include "voro_popup_manager.h"
+#include "voro_sky_bar.h"
 #include "voro_status_bar.h"
+#include "voro_status_display.h"
 #include "voro_theme.h"
 
 voro_mw* main_window = nullptr;
@@ -305,8 +307,10 @@ const voro_tag_entry TAG_TABLE[] = {
     {"divert", TAG_DIVERT, [](voro_mw& w, const voro_tag& t) { w.tv_divert(t.data); }},
     {"undivert", TAG_UNDIVERT, [](voro_mw& w, const voro_tag&) { w.tv_undivert(); }},
     {"config", TAG_CONFIG, nullptr},  // FIXME: config_cmd_process (menu bar issue)
-    {"skystate", TAG_SKYSTATE, nullptr},  // FIXME: status_bar->update_sky_display (status issue)
-    {"icons", TAG_ICONS, nullptr},  // FIXME: status_bar->update_icon_display (status issue)
+    {"skystate", TAG_SKYSTATE,
+     [](voro_mw& w, const voro_tag& t) { w.status_bar->update_sky_display(t.data); }},
+    {"icons", TAG_ICONS,
+     [](voro_mw& w, const voro_tag& t) { w.status_bar->update_icon_display(t.data); }},
     // Matched by prefix: every name that begins with "votemenu".
     {"votemenu", TAG_VOTEMENU, [](voro_mw& w, const voro_tag&) { w.rebuild_vote_menu(); }},
     // Not matched by name: 'b' and "bf" followed by a positive number.
@@ -471,15 +475,19 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
     // FIXME: the menu bar, the direction, hint and function key buttons, the
-    // popup manager, the channel window, the group display, the status
-    // display and the status bar are created here, in that order, as their
-    // issues build them.
+    // popup manager and the channel window are created here, in that order,
+    // before the status panels; the two exit dialogs after the automap, as
+    // their issues build them.
+    group_display = new voro_group_display(this, wxID_ANY, "group display");
+    status_display = new voro_status_display(this, wxID_ANY, "status display");
+    status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
+    main_display->docked_group = group_display;
+    status_bar->set_scroll_source(main_display);
     global_automap_frame = new voro_automap_frame(this, wxID_ANY, "Morvane Map");
     automap_display = new voro_automap_display(this, wxID_ANY, "automap");
     global_automap_display = automap_display;
     automap_display->Hide();
     main_display->docked_automap = automap_display;
-    // FIXME: the two exit dialogs are created here as their issue builds them.
 
     // FIXME: the menus are built and attached here, their check marks set
     // from the preferences (menu bar issue).
@@ -670,9 +678,11 @@ void voro_mw::socket_disconnect(const char* message) {
     logged_in = 0;
     SetTitle("Morvane");
     enable_automap();
-    // FIXME: fkey_manager->enable_buttons(false) (buttons issue);
-    // status_bar->reset(), status_display->reset() with a repaint and
-    // group_display->reset() (status displays issue).
+    // FIXME: fkey_manager->enable_buttons(false) (buttons issue).
+    status_bar->reset();
+    status_display->reset();
+    status_display->repaint();
+    group_display->reset();
 
     voro_main_window* d = main_display;
     d->set_color(0, 0x37);
@@ -787,8 +797,10 @@ int voro_mw::channel_window_scrolling_enabled() { return 1; }
 void voro_mw::set_channel_window_scrolling(int) {}
 void voro_mw::clear_channel_window_selection() {}
 
-// FIXME: repaints the status bar (status displays issue).
-void voro_mw::repaint_status_bar() {}
+void voro_mw::repaint_status_bar() {
+    if (status_bar)
+        status_bar->repaint();
+}
 
 void voro_mw::history_display() { input_window->line_edit.history_display(); }
 
@@ -846,17 +858,15 @@ void voro_mw::tag_event(const char* payload) {
     }
     if (strcmp(payload, "tvpong") == 0) {
         last_ping_ms = static_cast<int>(ping_watch.Time());
-        // FIXME: status_bar->record_ping_time(last_ping_ms) (status displays issue).
+        status_bar->record_ping_time(last_ping_ms);
         repaint_status_bar();
     }
 }
 
-// FIXME: the four payloads go to the status display and the group display
-// (status displays issue).
-void voro_mw::display_hp(const char*) {}
-void voro_mw::display_enemy_hp(const char*) {}
-void voro_mw::display_xp_percentages(const char*) {}
-void voro_mw::display_group(const char*) {}
+void voro_mw::display_hp(const char* data) { status_display->display_hp(data); }
+void voro_mw::display_enemy_hp(const char* data) { status_display->display_enemy_hp(data); }
+void voro_mw::display_xp_percentages(const char* data) { status_display->display_xp_percentages(data); }
+void voro_mw::display_group(const char* data) { group_display->update(data); }
 
 void voro_mw::write_no_popup_message() {
     output_display = main_display;
@@ -1489,10 +1499,13 @@ void voro_mw::global_font_resync() {
 
 void voro_mw::button_font_resync() {
     TvConfig::SetButtonFont(global_button_small_font);
+    status_display->change_button_font();
+    status_bar->change_button_font();
+    group_display->change_button_font();
     automap_display->change_button_font();
-    // FIXME: change_button_font() on the channel window, popup manager,
-    // status display, status bar and group display, and
-    // change_theme() on the hint buttons and function keys, as each arrives.
+    // FIXME: change_button_font() on the channel window and popup manager,
+    // and change_theme() on the hint buttons and function keys, as each
+    // arrives.
 }
 
 void voro_mw::global_change_theme(int redraw) {
@@ -1506,8 +1519,9 @@ void voro_mw::global_change_theme(int redraw) {
         if (group)
             group->change_theme();
     }
+    status_display->change_theme();
     automap_display->change_theme();
-    // FIXME: change_theme() on the status display and the channel window,
+    // FIXME: change_theme() on the channel window,
     // as each arrives.
     resize();
     full_repaint();
@@ -1536,10 +1550,10 @@ void voro_mw::update_status_panels() {
         return;
     int hp = TvConfig::GetHpbarEnable(), exp = TvConfig::GetExpDisplay();
     int enemy = TvConfig::GetEnemyHpbarEnable();
-    if (status_bar)
+    if (status_bar) {
         status_bar->Show(TvConfig::GetStatusBar() != 0);
-    // FIXME: the sky bar inside the status bar follows its preference here
-    // (status displays issue).
+        status_bar->sky_bar()->Show(TvConfig::GetSkyBar() != 0);
+    }
     if (status_display) {
         status_display->Show(hp || exp || enemy);
         status_display->set_switches(hp, exp, enemy);

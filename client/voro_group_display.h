@@ -2,6 +2,8 @@
 #ifndef TOVIC_VORO_GROUP_DISPLAY_H
 #define TOVIC_VORO_GROUP_DISPLAY_H
 
+#include <wx/event.h>
+
 #include "util.h"
 #include "voro_embedded_window.h"
 
@@ -13,38 +15,61 @@ struct hpbar_display_data {
     int kind = 0;  // 0 plain, 1 name began with '.', 2 name began with '-'
     Buffer name;
     hpbar_display_data* next = nullptr;
+
+    // mode 1: bars fill from the left; any other from the right.
+    void draw_hp_bars(voro_bitmap& bmp, int x, int y, int w, int h, int mode) const;
+    static void draw_bar(voro_bitmap& bmp, const voro_color& body, const voro_color& edge, int value,
+                         int maximum, int x, int y, int w, int h, int mode, int framed);
 };
 
-// FIXME: the "group" payload, the drawing and the tooltips come with the
-// status displays issue; until then no panel is created; the layout
-// keeps its room.
+// Members kept from one "group" payload; the lines after these are ignored.
+const int GROUP_MEMBERS_MAX = 100;
+
+// Parses a whole payload into a new list (null when the first line is no
+// member line). The caller owns the list.
+hpbar_display_data* parse_group_payload(const char* payload);
+void free_group_list(hpbar_display_data* members);
+
 class voro_group_display : public voro_embedded_window {
 public:
-    using voro_embedded_window::voro_embedded_window;
+    voro_group_display(wxWindow* parent, int id, const wxString& name);
+    // The geometry of a plain panel (test doubles use it).
+    voro_group_display(wxWindow* parent, int id, const wxString& name, const wxPoint& pos,
+                       const wxSize& size, long style);
+    ~voro_group_display() override;
 
     // 1 in the left column (bars fill from the left), 2 inside the output.
     void set_dock_mode(int mode) { dock_mode = mode; }
     int get_dock_mode() const { return dock_mode; }
     int has_members() const { return members != nullptr; }
 
-    // The height the members need: one row each, full rows for plain
-    // members, short ones for the others (with a 6-pixel separator).
-    int get_ysize() const {
-        if (!members)
-            return 1;
-        long long full = 0, other = 0;
-        for (const hpbar_display_data* m = members; m; m = m->next)
-            (m->kind == 0 ? full : other)++;
-        long long h = full + other + full * full_row_height + other * short_row_height + 1 +
-                      (other > 0 ? 6 : 0);
-        return h > 1000000 ? 1000000 : static_cast<int>(h);
-    }
+    // Replaces the list; returns whether the panel's height changed.
+    bool update(const char* payload);
+    // One member from one line, or null.
+    static hpbar_display_data* parse_update_line(const char* line);
+    virtual void reset();
+    // The height the members need (never more than the parent's height).
+    int get_ysize() const;
+    bool reposition_window();
+    void change_button_font();
+
+    void resize(int size_changed) override;
+    void repaint_dc(voro_bitmap& bmp) override;
+    void mouse_event_handler(wxMouseEvent& event);
+    // The member under the pointer's y, or null.
+    const hpbar_display_data* member_at(int y) const;
 
 protected:
     int dock_mode = 0;
     hpbar_display_data* members = nullptr;
     int full_row_height = 24;
     int short_row_height = 13;
+
+private:
+    void delete_members();
+    int row_height(const hpbar_display_data* m) const {
+        return m->kind == 0 ? full_row_height : short_row_height;
+    }
 };
 
 #endif

@@ -79,17 +79,3 @@ def run(session, args):
         if not step(session, direction):
             break
     session.prompt()
-
-
-@registry.command("fight")
-def fight(session, args):
-    session.send(wire.simple_tag("combat"))
-    session.write("\n", "bold", "red", "You attack the air!", "reset", "\n")
-    session.prompt()
-
-
-@registry.command("flee")
-def flee(session, args):
-    session.send(wire.simple_tag("ncombat"))
-    session.write("\nYou stop fighting.\n")
-    session.prompt()
