@@ -484,7 +484,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     main_display->docked_group = group_display;
     status_bar->set_scroll_source(main_display);
     global_automap_frame = new voro_automap_frame(this, wxID_ANY, "Morvane Map");
-    automap_display = new voro_automap_display(this, wxID_ANY, "automap");
+    automap_display = new voro_automap_display(this, wxID_ANY, "main automap");
     global_automap_display = automap_display;
     automap_display->Hide();
     main_display->docked_automap = automap_display;

@@ -331,6 +331,33 @@ TEST(AutomapDraw, RoadsPathsAndWallsBetweenNeighbours) {
     }
 }
 
+// Each diagonal road is stopped by the wall value of its own diagonal, not
+// by the other one's.
+TEST(AutomapDraw, DiagonalRoadDoesNotRunThroughItsWall) {
+    const int s = 11;
+    const voro_color dark(92, 51, 23);
+    struct row {
+        bool rising;  // upper-right to lower-left
+        int corner;
+        bool road;
+    } rows[] = {
+        {true, 0, true},        {true, 4 << 16, false}, {true, 4, true},
+        {false, 0, true},       {false, 4, false},      {false, 4 << 16, true},
+    };
+    for (const row& r : rows) {
+        automap_grid g = r.rising ? grid_with({{13, 11, 1, 2, 5}, {11, 13, 1, 2, 6}})
+                                  : grid_with({{11, 11, 1, 2, 5}, {13, 13, 1, 2, 6}});
+        g.cell[12][12][MAP_CONNECTION] = r.corner;
+        voro_bitmap b(s_of(s), s_of(s));
+        draw_automap_picture(g, s, b);
+        int darks = 0;
+        for (int y = P(12, s) - s / 2; y <= P(12, s) + s / 2; y++)
+            for (int x = P(12, s) - s / 2; x <= P(12, s) + s / 2; x++)
+                darks += at(b, x, y) == rgb(dark);
+        EXPECT_EQ(darks > s / 2, r.road) << (r.rising ? "rising " : "falling ") << r.corner;
+    }
+}
+
 TEST(AutomapDraw, ClosedCornerGetsAWhiteCrossOfStubs) {
     const int s = 11, h = s / 2;
     automap_grid g = grid_with({{11, 11, 1, 0, 1}, {13, 11, 1, 0, 2}, {11, 13, 1, 0, 3}, {13, 13, 1, 0, 4}});
