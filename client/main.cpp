@@ -298,7 +298,7 @@ const voro_tag_entry TAG_TABLE[] = {
     {"event", TAG_EVENT, [](voro_mw& w, const voro_tag& t) { w.tag_event(t.data); }},
     {"hp", TAG_HP, [](voro_mw& w, const voro_tag& t) { w.display_hp(t.data); }},
     {"sound", TAG_SOUND, nullptr},  // FIXME: voro_soundpack::parse_audio_tag while sound is on (sound issue)
-    {"bclear", TAG_BCLEAR, nullptr},  // FIXME: hint_buttons->clear() (buttons issue)
+    {"bclear", TAG_BCLEAR, [](voro_mw& w, const voro_tag&) { w.hint_buttons->clear(); }},
     {"window_create", TAG_WINDOW_CREATE, nullptr},  // FIXME: popup_manager->create_window (popups issue)
     {"append", TAG_APPEND, [](voro_mw& w, const voro_tag& t) { w.tv_append(t.data); }},
     {"unappend", TAG_UNAPPEND, [](voro_mw& w, const voro_tag&) { w.tv_unappend(); }},
@@ -314,8 +314,10 @@ const voro_tag_entry TAG_TABLE[] = {
     // Matched by prefix: every name that begins with "votemenu".
     {"votemenu", TAG_VOTEMENU, [](voro_mw& w, const voro_tag&) { w.rebuild_vote_menu(); }},
     // Not matched by name: 'b' and "bf" followed by a positive number.
-    {"b", TAG_HINT_BUTTON, nullptr},  // FIXME: hint_buttons->setup_button (buttons issue)
-    {"bf", TAG_FKEY_BUTTON, nullptr},  // FIXME: fkey_manager->setup_button (buttons issue)
+    {"b", TAG_HINT_BUTTON,
+     [](voro_mw& w, const voro_tag& t) { w.hint_buttons->setup_button(t.name, t.data); }},
+    {"bf", TAG_FKEY_BUTTON,
+     [](voro_mw& w, const voro_tag& t) { w.fkey_manager->setup_button(t.name, t.data); }},
 };
 
 namespace {
@@ -474,8 +476,12 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
-    // FIXME: the menu bar, the direction, hint and function key buttons, the
-    // popup manager and the channel window are created here, in that order,
+    // FIXME: the menu bar is created here, before the button groups (menu
+    // bar issue).
+    direction_buttons = new voro_direction_buttons(this);
+    hint_buttons = new voro_hint_buttons(this);
+    fkey_manager = new voro_fkey_manager(this);
+    // FIXME: the popup manager and the channel window are created here,
     // before the status panels; the two exit dialogs after the automap, as
     // their issues build them.
     group_display = new voro_group_display(this, wxID_ANY, "group display");
@@ -501,7 +507,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     set_automap_dock_state();
     set_group_display_dock_state();
     enable_automap();
-    // FIXME: direction_buttons->initial_setup() once the buttons exist.
+    direction_buttons->initial_setup();
     enable_menu_items();
     resize();
     full_repaint();
@@ -660,7 +666,7 @@ int voro_mw::socket_connect(const char* port) {
     display_set_default_colors();
     main_display->write("\n");
     main_display->write("Connecting...\n");
-    // FIXME: hint_buttons->disable_cmd_buttons() here (buttons issue).
+    hint_buttons->disable_cmd_buttons();
     int number = port ? (atoi(port) & 0xFFFF) : connect_port;
     global_socket_fd = socket_open(connect_address, number);
     if (global_socket_fd == -1)
@@ -678,7 +684,7 @@ void voro_mw::socket_disconnect(const char* message) {
     logged_in = 0;
     SetTitle("Morvane");
     enable_automap();
-    // FIXME: fkey_manager->enable_buttons(false) (buttons issue).
+    fkey_manager->enable_buttons(false);
     status_bar->reset();
     status_display->reset();
     status_display->repaint();
@@ -700,10 +706,11 @@ void voro_mw::socket_disconnect(const char* message) {
     d->write("\n");
     d->refresh();
 
-    // FIXME: direction_buttons->disable(), hint_buttons->disable_cmd_buttons()
-    // and enable_disconnected_buttons() (buttons issue);
-    // popup_manager->clear() (channels and popups issue).
+    direction_buttons->disable();
+    hint_buttons->disable_cmd_buttons();
+    hint_buttons->enable_disconnected_buttons();
     automap_display->full_clear();
+    // FIXME: popup_manager->clear() (channels and popups issue).
 
     resize();
     full_repaint();
@@ -831,7 +838,7 @@ void voro_mw::tag_login(const char* payload) {
     logged_in = 1;
     input_window->line_edit.swap_history(2);
     enable_automap();
-    // FIXME: fkey_manager->enable_buttons(true) (buttons issue).
+    fkey_manager->enable_buttons(true);
     update_status_panels();
     input_window->line_edit.enable_echo();
     resize();
@@ -840,12 +847,16 @@ void voro_mw::tag_login(const char* payload) {
 }
 
 void voro_mw::tag_dirs(const char* payload) {
-    // FIXME: "on"/"off" and the mask go to the direction buttons once they
-    // exist.
+    if (wordcmp(payload, "on"))
+        direction_buttons->enable();
+    else if (wordcmp(payload, "off"))
+        direction_buttons->disable();
     int mask = decode_exit_mask(next_arg(payload));
-    last_exit_mask = mask >= 0 ? mask : last_exit_mask;
-    if (last_exit_mask >= 0)
-        automap_display->set_exits(last_exit_mask);
+    if (mask < 0)
+        return;
+    last_exit_mask = mask;
+    direction_buttons->enable(mask);
+    automap_display->set_exits(mask);
 }
 
 void voro_mw::tag_event(const char* payload) {
@@ -1504,8 +1515,11 @@ void voro_mw::button_font_resync() {
     group_display->change_button_font();
     automap_display->change_button_font();
     // FIXME: change_button_font() on the channel window and popup manager,
-    // and change_theme() on the hint buttons and function keys, as each
-    // arrives.
+    // as each arrives.
+    if (hint_buttons)
+        hint_buttons->change_theme();
+    if (fkey_manager)
+        fkey_manager->change_theme();
 }
 
 void voro_mw::global_change_theme(int redraw) {

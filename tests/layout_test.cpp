@@ -306,6 +306,13 @@ protected:
                "x" + std::to_string(g->ysize);
     }
 
+    // The window's own group gives way to a stand-in.
+    template <class T, class U>
+    static void replace(T*& slot, U* fake) {
+        delete slot;
+        slot = fake;
+    }
+
     static scoped_home* home;
     voro_mw* mw = nullptr;
     int saved_layout = 2;
@@ -319,10 +326,10 @@ TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     TvConfig::SetAutomapEnable(0);
     TvConfig::SetDirectionButton(1);
     TvConfig::SetFkeyButton(1);
-    mw->direction_buttons = new fake_direction_buttons(mw);
-    mw->hint_buttons = new fake_hint_buttons(mw);
-    mw->fkey_manager = new fake_fkey_manager(mw);
-    mw->popup_manager = new fake_popup_manager(mw);
+    replace(mw->direction_buttons, new fake_direction_buttons(mw));
+    replace(mw->hint_buttons, new fake_hint_buttons(mw));
+    replace(mw->fkey_manager, new fake_fkey_manager(mw));
+    replace(mw->popup_manager, new fake_popup_manager(mw));
     mw->resize();
     const int W = width(), H = height();
     EXPECT_EQ(where(mw->direction_buttons), std::to_string(W - 99) + ",2 97x130");
@@ -542,8 +549,8 @@ TEST_F(LayoutWindow, MinimisedWindowIsLaidOutWithTheLastRealSize) {
 TEST_F(LayoutWindow, ThemeChangeReachesEveryButtonGroup) {
     auto* hint = new fake_hint_buttons(mw);
     auto* keys = new fake_fkey_manager(mw);
-    mw->hint_buttons = hint;
-    mw->fkey_manager = keys;
+    replace(mw->hint_buttons, hint);
+    replace(mw->fkey_manager, keys);
     mw->global_change_theme(0);
     EXPECT_EQ(hint->themes, 1);
     EXPECT_EQ(keys->themes, 1);

@@ -218,6 +218,7 @@ class Harness:
         self.display = None
         self.xvfb = self.wm = self.server = self.client = None
         self.client_runs = 0
+        self.bound_keys = set()
         self.client_err_path = None
         self.port = None
         self.record_path = os.path.join(self.work, "record.txt")
@@ -269,6 +270,7 @@ class Harness:
     # --- display ---
 
     def start_display(self):
+        self.bound_keys = set()  # a new server has the default key map
         read_end, write_end = os.pipe()
         self.xvfb = self._spawn(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
@@ -455,7 +457,27 @@ class Harness:
         time.sleep(0.2)
 
     def type_text(self, text, delay_ms=40):
+        self.bind_keys_for(text)
         self.xdotool("type", "--delay", delay_ms, "--", text, timeout=30 + len(text))
+
+    def bind_keys_for(self, text):
+        """Gives each character outside ASCII a spare key code of its own.
+        Otherwise xdotool remaps a key for every stroke and puts it back
+        after, and a client slowed by a loaded machine may read the key
+        only after that and drop the letter."""
+        wanted = [c for c in dict.fromkeys(text) if ord(c) > 126 and c not in self.bound_keys]
+        if not wanted:
+            return
+        table = subprocess.run(["xmodmap", "-pke"], env=self.env, capture_output=True,
+                               text=True, timeout=15).stdout
+        spare = [int(m.group(1)) for m in re.finditer(r"^keycode\s+(\d+)\s*=\s*$", table, re.M)]
+        for c in wanted:
+            if not spare:
+                return  # xdotool still remaps on its own
+            code = spare.pop()
+            subprocess.run(["xmodmap", "-e", "keycode %d = U%04X" % (code, ord(c))], env=self.env,
+                           capture_output=True, timeout=15)
+            self.bound_keys.add(c)
 
     def key(self, *keys, delay_ms=60):
         self.xdotool("key", "--delay", delay_ms, *keys)
@@ -550,7 +572,7 @@ def main(test, argv=None):
     """Runs test(harness); exit status 0 when it passed."""
     options = parse_options(argv)
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
-    for tool in ("Xvfb", "evilwm", "xdotool", "import"):
+    for tool in ("Xvfb", "evilwm", "xdotool", "xmodmap", "import"):
         if not shutil.which(tool):
             print("FAIL: %s is not installed (run scripts/setup)" % tool)
             return sys.exit(1)
