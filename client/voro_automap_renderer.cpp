@@ -168,14 +168,14 @@ struct corner_pen {
     }
 };
 
-// The passage from upper-left to lower-right as seen unmirrored. `far_side`
-// is the room beside the passage's upper side, `near_side` beside its
-// lower side; `up_closed` and `down_closed` whether both boundaries on
-// that side are closed. Returns whether both sides were drawn.
+// The passage from upper-left to lower-right as seen unmirrored: its upper
+// side's edge and its lower side's edge, each where that side is open to
+// the black (no room there, or both its boundaries closed), the colours
+// running from the passage's upper room to its lower one. Returns whether
+// both sides were drawn.
 bool draw_passage(corner_pen& pen, const map_geometry& m, int x, int y, bool upper_open,
                   bool lower_open, const voro_color& from, const voro_color& to) {
-    const int s = m.s, h = m.h, Px = m.P(x), Py = m.P(y), Lx = m.L(x), Ly = m.L(y);
-    (void)s;
+    const int h = m.h, Px = m.P(x), Py = m.P(y), Lx = m.L(x), Ly = m.L(y);
     if (upper_open) {
         pen.line(Px, Ly + 1, Px + h, Py, voro_WHITE);
         pen.line(Px + 1, Ly + 1, Px + h, Py - 1, voro_WHITE);
