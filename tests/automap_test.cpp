@@ -250,6 +250,7 @@ int P(int i, int s) { return i * s + s / 2 + 1; }
 
 uint32_t rgb(const voro_color& c) { return c.pixel_rgb(); }
 uint32_t at(const voro_bitmap& b, int x, int y) { return b.row(y)[x] & 0xFFFFFF; }
+int bitmap_red(const voro_bitmap& b, int x, int y) { return int(voro_bitmap::red_of(b.row(y)[x])); }
 
 // Whether the pixel shows the terrain: its base colour or a speckle.
 bool shows_terrain(uint32_t pixel, int terrain) {
@@ -861,4 +862,32 @@ TEST_F(AutomapWiring, ClosingTheFloatingFrameTurnsTheAutomapOff) {
     EXPECT_EQ(TvConfig::GetAutomapEnable(), 0);
     EXPECT_FALSE(global_automap_frame->IsShown());
     EXPECT_FALSE(d->IsShown());
+}
+
+namespace {
+// Whitish glyph pixels of the title line between columns x0 and x1.
+int title_ink(voro_automap_display* d, int x0, int x1) {
+    voro_bitmap title(d->get_x_size(), d->get_y_size());
+    d->repaint_dc(title);
+    int n = 0;
+    for (int y = 2; y < 20; y++)
+        for (int x = x0; x < x1; x++)
+            n += bitmap_red(title, x, y) > 128;
+    return n;
+}
+}  // namespace
+
+TEST_F(AutomapWiring, TitleShowsTheAreaNameOrCombatAndMapAfterADisconnect) {
+    ASSERT_NE(global_button_large_font, nullptr);
+    const int W = d->get_x_size();
+    EXPECT_EQ(title_ink(d, 1, 30), 0) << "logged out: \"  Map  \" stands in the middle";
+    EXPECT_GT(title_ink(d, W / 2 - 20, W / 2 + 20), 0);
+    tag("login", "Alda");
+    tag("areaname", "Westwood");
+    EXPECT_GT(title_ink(d, 1, 30), 0) << "the area name starts at the left";
+    tag("combat", "");
+    EXPECT_EQ(title_ink(d, 1, 30), 0) << "\"Combat!\" stands in the middle";
+    mw->socket_disconnect("gone");
+    EXPECT_EQ(title_ink(d, 1, 30), 0);
+    EXPECT_GT(title_ink(d, W / 2 - 20, W / 2 + 20), 0);
 }
