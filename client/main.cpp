@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "audio_driver_pa.h"
 #include "images.h"
 #include "random.h"
 #include "settings.h"
@@ -17,6 +18,7 @@
 #include "tvconfig.h"
 #include "voro_ansi_display.h"
 #include "voro_automap.h"
+#include "voro_download.h"
 #include "voro_channel_window.h"
 #include "voro_direction_buttons.h"
 #include "voro_embedded_window.h"
@@ -28,6 +30,7 @@
 #include "voro_main_window.h"
 #include "voro_popup_manager.h"
 #include "voro_sky_bar.h"
+#include "voro_soundpack.h"
 #include "voro_status_bar.h"
 #include "voro_status_display.h"
 #include "voro_theme.h"
@@ -274,6 +277,12 @@ int leading_number(const char* text) {
     return static_cast<int>(value);
 }
 
+// Sound effects are asked for only while the sound switch is on.
+void tag_sound(const char* data) {
+    if (TvConfig::GetSystemAudio())
+        voro_soundpack::Instance()->parse_audio_tag(data);
+}
+
 }  // namespace
 
 // One row per tag: its name, its kind and the main window's receiver. Names
@@ -297,7 +306,7 @@ const voro_tag_entry TAG_TABLE[] = {
     {"xpp", TAG_XPP, [](voro_mw& w, const voro_tag& t) { w.display_xp_percentages(t.data); }},
     {"event", TAG_EVENT, [](voro_mw& w, const voro_tag& t) { w.tag_event(t.data); }},
     {"hp", TAG_HP, [](voro_mw& w, const voro_tag& t) { w.display_hp(t.data); }},
-    {"sound", TAG_SOUND, nullptr},  // FIXME: voro_soundpack::parse_audio_tag while sound is on (sound issue)
+    {"sound", TAG_SOUND, [](voro_mw&, const voro_tag& t) { tag_sound(t.data); }},
     {"bclear", TAG_BCLEAR, [](voro_mw& w, const voro_tag&) { w.hint_buttons->clear(); }},
     {"window_create", TAG_WINDOW_CREATE, nullptr},  // FIXME: popup_manager->create_window (popups issue)
     {"append", TAG_APPEND, [](voro_mw& w, const voro_tag& t) { w.tv_append(t.data); }},
@@ -452,6 +461,8 @@ enum { POLL_TIMER_ID = 12464, PING_TIMER_ID = 12465, SAVE_TIMER_ID = 12466 };
 const int POLL_INTERVAL_MS = 20;
 const int PING_INTERVAL_MS = 15000;
 const int SAVE_INTERVAL_MS = 300000;
+// How long the closing window waits for running downloads to give up.
+const int DOWNLOAD_SHUTDOWN_MS = 2000;
 
 wxBEGIN_EVENT_TABLE(voro_mw, voro_frame)
     EVT_TIMER(POLL_TIMER_ID, voro_mw::OnTimer)
@@ -545,6 +556,10 @@ voro_mw::~voro_mw() {
         global_automap_frame = nullptr;
     }
     mw_constructor_finished = 0;
+    // The output stops with the window; the sound switch keeps its value.
+    // Downloads give up, so that no thread outlives the program's exit.
+    ::stop_audio();
+    voro_download::shutdown(DOWNLOAD_SHUTDOWN_MS);
     if (main_window == this)
         main_window = nullptr;
 }
@@ -622,9 +637,10 @@ void voro_mw::shutdown_now() {
 }
 
 void voro_mw::save_all_settings() {
-    // FIXME: the popup windows (closed first, keeping their positions) and
-    // the sound pack's version file join here when they exist.
+    // FIXME: the popup windows (closed first, keeping their positions) join
+    // here when they exist.
     save_system_config();
+    voro_soundpack::save_version_info();
 }
 
 void voro_mw::OnClose(wxCloseEvent& event) {
@@ -1593,9 +1609,8 @@ void voro_mw::decr_automap_size() {
     full_repaint();
 }
 
-// FIXME: the audio output starts and stops here (sound issue).
-int voro_mw::start_audio() { return 1; }
-void voro_mw::stop_audio() {}
+int voro_mw::start_audio() { return ::start_audio(); }
+void voro_mw::stop_audio() { ::stop_audio(); }
 
 // ---------------------------------------------------------------------------
 // Focus

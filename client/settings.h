@@ -15,6 +15,13 @@ constexpr const char* CONFIG_DIRECTORY = "/.config/morvane";
 constexpr const char* SYSTEM_CONFIG_FILE = "/morvane.cfg";
 constexpr const char* CHARACTER_FILE_SUFFIX = ".cfg";
 
+// The sound pack below the configuration folder: its folder (also the
+// path on the web site), the user's override folder and the version file.
+constexpr const char* SOUNDPACK_FOLDER = "soundpack/";
+constexpr const char* SOUNDPACK_CUSTOM_FOLDER = "soundpack/custom/";
+constexpr const char* SOUND_FILE_SUFFIX = ".ogg";
+constexpr const char* SOUND_VERSION_FILE = "/sound_version.cfg";
+
 // Identification in the greeting line.
 constexpr const char* GREETING_PREFIX = "_tovic ";
 constexpr const char* CLIENT_VERSION = "1.090-mac";

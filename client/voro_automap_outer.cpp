@@ -8,6 +8,7 @@
 #include "random.h"
 #include "tvconfig.h"
 #include "util.h"
+#include "voro_audio.h"
 #include "voro_automap_renderer.h"
 
 // ---------------------------------------------------------------------------
@@ -151,8 +152,9 @@ void voro_automap_host::send_command(const char* command) {
         main_window->handle_async_control_command(command, 1);
 }
 
-// FIXME: voro_audio_wall_bump() plays the bump once the mixer exists (sound issue).
-void voro_automap_host::wall_bump_sound() {}
+// The bump hands itself to the mixer, which owns it from then on (and frees
+// it at once while sound is off).
+void voro_automap_host::wall_bump_sound() { new voro_audio_wall_bump; }
 
 int voro_automap_host::transfer_focus(wxWindow* window) { return transfer_focus_main(window); }
 

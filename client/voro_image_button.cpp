@@ -4,6 +4,7 @@
 
 #include "main.h"
 #include "util.h"
+#include "voro_audio.h"
 #include "voro_font.h"
 #include "voro_theme.h"
 
@@ -31,9 +32,9 @@ void voro_button_actions::return_focus(wxWindow* button) {
     main_window->enable_scrolling();
 }
 
-// FIXME: a new voro_audio_noise_tick hands itself to the mixer here (sound
-// issue); until the mixer exists the click is silent.
-void voro_button_actions::click_sound() {}
+// The tick hands itself to the mixer, which owns it from then on (and
+// frees it at once while sound is off).
+void voro_button_actions::click_sound() { new voro_audio_noise_tick; }
 
 void set_button_actions(voro_button_actions* actions) {
     attached_actions = actions ? actions : &main_window_actions;

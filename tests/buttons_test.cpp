@@ -10,6 +10,7 @@
 #include "voro_command_button.h"
 #include "voro_font.h"
 #include "util.h"
+#include "voro_audio.h"
 
 namespace {
 
@@ -190,6 +191,22 @@ TEST_F(ButtonMouse, PushButtonActsOnThePressOnce) {
     deliver_clicks();
     EXPECT_EQ(b->clicks, 2);
     EXPECT_EQ(b->button_state, BUTTON_NORMAL);
+}
+
+// The click a player hears: a noise tick handed to the mixer on the press.
+TEST_F(ButtonMouse, PressHandsANoiseTickToTheMixer) {
+    set_button_actions(nullptr);
+    auto* b = new picture_button(frame);
+    voro_audio_object::global_audio_enabled = 1;  // as if the output ran
+    mouse(b, wxEVT_LEFT_DOWN);
+    voro_audio_object* playing = voro_audio_object::global_audio_play_list;
+    EXPECT_NE(dynamic_cast<voro_audio_noise_tick*>(playing), nullptr);
+    EXPECT_EQ(playing ? playing->next : nullptr, nullptr) << "one tick per press";
+    voro_audio_object::global_audio_enabled = 0;
+    voro_audio_object::clear_queues();
+    EXPECT_EQ(voro_audio_object::global_audio_play_list, nullptr);
+    mouse(b, wxEVT_LEFT_DOWN);
+    EXPECT_EQ(voro_audio_object::global_audio_play_list, nullptr) << "sound off: freed at once";
 }
 
 TEST_F(ButtonMouse, ToggleButtonFlipsOnEveryPress) {

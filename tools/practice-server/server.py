@@ -4,6 +4,7 @@ scenario, on 127.0.0.1. Python standard library only.
 
     server.py [--port N] [--port-file PATH] [--record PATH]
               [--scenario FILE] [--time-limit SECONDS] [--seed N]
+              [--web-port N] [--web-port-file PATH]
 
 Exit status: 0 fine; 1 a scenario step failed; 2 bad options or scenario;
 3 the time limit ended an unfinished scenario.
@@ -12,14 +13,16 @@ Exit status: 0 fine; 1 a scenario step failed; 2 bad options or scenario;
 import argparse
 import os
 import random
+import signal
 import socket
+import subprocess
 import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from practice import features  # noqa: E402,F401  (fills the command table)
-from practice import scenario  # noqa: E402
+from practice import scenario, sound_site  # noqa: E402
 from practice.connection import Connection, Recorder, log  # noqa: E402
 from practice.session import Session  # noqa: E402
 
@@ -37,9 +40,16 @@ def parse_options(argv):
     p.add_argument("--time-limit", type=float, default=DEFAULT_TIME_LIMIT,
                    help="exit after this many seconds (default 60; 0 = never)")
     p.add_argument("--seed", type=int, default=1, help="seed of the fragment splitter")
+    p.add_argument("--web-port", type=int, default=-1,
+                   help="serve the sound pack over HTTP on this port (0 picks a free one)")
+    p.add_argument("--web-port-file", help="write the web site's port to this file")
     options = p.parse_args(argv)
     if not 0 <= options.port <= 65535:
         p.error("--port must be 0..65535")
+    if not -1 <= options.web_port <= 65535:
+        p.error("--web-port must be 0..65535")
+    if options.web_port_file and options.web_port < 0:
+        p.error("--web-port-file needs --web-port")
     if options.time_limit < 0:
         p.error("--time-limit must not be negative")
     return options
@@ -68,6 +78,7 @@ def start_time_limit(seconds, status):
 
     def expire():
         log("time limit of %g s reached" % seconds)
+        sound_site.stop()
         sys.stderr.flush()
         os._exit(status)
 
@@ -100,6 +111,17 @@ def main(argv):
         log("cannot listen on %s:%d: %s" % (HOST, options.port, e))
         return EXIT_USAGE
     port = listener.getsockname()[1]
+    if options.web_port >= 0:
+        # The generated sounds are removed however the server is stopped.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+        try:
+            web_port = sound_site.start(options.web_port)
+        except (OSError, subprocess.CalledProcessError) as e:
+            log("cannot serve the sound pack: %s" % e)
+            return EXIT_USAGE
+        if options.web_port_file:
+            write_port_file(options.web_port_file, web_port)
+        log("sound pack on http://%s:%d/soundpack/" % (HOST, web_port))
     if options.port_file:
         write_port_file(options.port_file, port)
     log("listening on %s:%d" % (HOST, port))
@@ -114,8 +136,15 @@ def main(argv):
     return EXIT_FAILED if runner.run(steps) else 0
 
 
+def run(argv):
+    try:
+        return main(argv)
+    finally:
+        sound_site.stop()
+
+
 if __name__ == "__main__":
     try:
-        sys.exit(main(sys.argv[1:]))
+        sys.exit(run(sys.argv[1:]))
     except KeyboardInterrupt:
         sys.exit(130)

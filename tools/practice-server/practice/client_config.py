@@ -85,3 +85,20 @@ def set_preferences(home, name, preferences):
     with open(system, "w", encoding="latin-1") as f:
         f.write(set_element(old, "system_config_list", "curr_config", name))
     return path
+
+
+def set_web_host(home, host):
+    """Sets web_host (the sound pack's site, "127.0.0.1:PORT") in the system
+    file under HOME, keeping every other setting; returns the file's path."""
+    directory = os.path.join(home, CONFIG_DIR)
+    os.makedirs(directory, exist_ok=True)
+    path = os.path.join(directory, SYSTEM_CONFIG)
+    old = ""
+    if os.path.exists(path):
+        with open(path, encoding="latin-1") as f:
+            old = f.read()
+    if "<system_config_list>" not in old:
+        old = TEMPLATE % ("127.0.0.1", 23)
+    with open(path, "w", encoding="latin-1") as f:
+        f.write(set_element(old, "system_config_list", "web_host", host))
+    return path

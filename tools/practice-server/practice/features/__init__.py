@@ -1,4 +1,5 @@
 """Feature modules fill the command table when they are imported; list a
 new module here to switch it on."""
 
-from . import core, buttons, client_lines, effects, soak, status, wilds  # noqa: F401
+# sound comes after status: it adds its clang to status's fight.
+from . import core, buttons, client_lines, effects, soak, status, sound, wilds  # noqa: F401

@@ -1,0 +1,102 @@
+// Fetches single files from the game's web site into the configuration
+// directory, one detached thread per download and one transfer at a time.
+#ifndef TOVIC_VORO_DOWNLOAD_H
+#define TOVIC_VORO_DOWNLOAD_H
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+// Keys are relative paths ("soundpack/" + name + ".ogg"): the same path
+// names the file on the web site and below the configuration directory.
+const int DOWNLOAD_KEY_MAX = 99;
+// Bodies larger than this are refused: no sound file comes near it.
+const long DOWNLOAD_BODY_MAX = 8L * 1024 * 1024;
+// Status line and headers of a response.
+const int HTTP_HEADER_MAX = 16384;
+
+class voro_download {
+public:
+    // Results: 0 success, 1 failure. Called on the download thread, with no
+    // lock of the downloader held.
+    typedef void (*callback_function)(void* user_data, int result);
+
+    struct node {
+        char key[DOWNLOAD_KEY_MAX + 1];
+        node* next;
+        callback_function callback;
+        void* user_data;
+    };
+
+    static voro_download* Instance();
+
+    // Queues the key and starts its thread; 0 (doing nothing) when the key
+    // is queued or has failed in this run, or while shutting down.
+    static int download(const char* key, callback_function callback, void* user_data);
+    static int try_queue_download(const char* key, callback_function callback, void* user_data);
+    static int is_queued(const char* key);
+    static int has_failed(const char* key);
+    // The transfer, on the download thread. `host` is "name" or
+    // "name:port", `directory` the configuration directory.
+    static void load_from_http(const char* key, const char* host, const char* directory);
+    // Creates every folder of the path before its last '/'; 0 (creating
+    // nothing more) at a ".." right before a '/'.
+    static int create_dirs(const char* path);
+    // Reads an HTTP response from the socket and writes its body to the
+    // file; 1 only when the whole body of a 2xx answer arrived.
+    static int store_response(int socket, int file);
+    static void move_to_failed_list(const char* key);
+    static void remove_from_queued_list(const char* key);
+    static node* remove_from_queued_list_unlocked(const char* key);
+
+    // Asks running downloads to give up (they fail) and waits up to
+    // timeout_ms for their threads to end; 1 when none is left. New
+    // downloads are refused while any remains.
+    static int shutdown(int timeout_ms);
+    // Waits up to timeout_ms until no download thread runs; 1 when none.
+    static int wait_idle(int timeout_ms);
+    static int shutdown_requested();
+    static void thread_ended();
+    // Forgets the failed keys (tests).
+    static void forget_failures();
+
+    // How long a transfer waits for the site: between connection attempts,
+    // for one connection, and for the next byte of a response.
+    static int retry_interval_ms;
+    static int connect_timeout_ms;
+    static int stall_timeout_ms;
+
+    node* queued;
+    node* failed;
+    std::mutex mutex;       // guards both lists
+    std::mutex http_mutex;  // held for a whole transfer; never taken under `mutex`
+
+private:
+    voro_download() : queued(nullptr), failed(nullptr) {}
+    static voro_download* instance;
+
+    // Download threads still running, and the request to end them.
+    std::mutex threads_mutex;
+    std::condition_variable threads_done;
+    int threads_running = 0;
+    std::atomic<int> stopping{0};
+    friend class http_thread;
+};
+
+// One download's thread: the key and what it needs of the settings, copied
+// on the GUI thread when the download starts.
+class http_thread {
+public:
+    http_thread(const char* key, const char* host, const char* directory);
+    int Entry();
+    // Starts the detached thread, which deletes the object when it ends; 0
+    // when it could not be started.
+    static int Run(http_thread* thread);
+
+    char key[DOWNLOAD_KEY_MAX + 1];
+    std::string host;
+    std::string directory;
+};
+
+#endif
