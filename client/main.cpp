@@ -290,13 +290,16 @@ void tag_sound(const char* data) {
 // receiver names a tag whose panel is not built yet.
 const voro_tag_entry TAG_TABLE[] = {
     {"login", TAG_LOGIN, [](voro_mw& w, const voro_tag& t) { w.tag_login(t.data); }},
-    {"map", TAG_MAP, nullptr},  // FIXME: the automap renderer's display_socket_data (automap issue)
-    {"walkfail", TAG_WALKFAIL, nullptr},  // FIXME: the automap renderer's walk_fail (automap issue)
+    {"map", TAG_MAP, [](voro_mw& w, const voro_tag& t) { w.automap_display->map_data(t.data, t.length); }},
+    {"walkfail", TAG_WALKFAIL, [](voro_mw& w, const voro_tag& t) { w.automap_display->walk_fail(t.data); }},
     {"dirs", TAG_DIRS, [](voro_mw& w, const voro_tag& t) { w.tag_dirs(t.data); }},
-    {"areaname", TAG_AREANAME, nullptr},  // FIXME: automap_display->set_area_name (automap issue)
-    {"combat", TAG_COMBAT, nullptr},  // FIXME: automap_display->set_combat_mode (automap issue)
-    // FIXME: automap_display->clear_combat_mode(data) comes first (automap issue).
-    {"ncombat", TAG_NCOMBAT, [](voro_mw& w, const voro_tag&) { w.display_enemy_hp(""); }},
+    {"areaname", TAG_AREANAME, [](voro_mw& w, const voro_tag& t) { w.automap_display->set_area_name(t.data); }},
+    {"combat", TAG_COMBAT, [](voro_mw& w, const voro_tag& t) { w.automap_display->set_combat_mode(t.data); }},
+    {"ncombat", TAG_NCOMBAT,
+     [](voro_mw& w, const voro_tag& t) {
+         w.automap_display->clear_combat_mode(t.data);
+         w.display_enemy_hp("");
+     }},
     {"uuid", TAG_UUID, [](voro_mw&, const voro_tag& t) { set_uuid(t.data); }},
     {"enemyhp", TAG_ENEMYHP, [](voro_mw& w, const voro_tag& t) { w.display_enemy_hp(t.data); }},
     {"group", TAG_GROUP, [](voro_mw& w, const voro_tag& t) { w.display_group(t.data); }},
@@ -490,13 +493,18 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
     // FIXME: the popup manager and the channel window are created here,
-    // before the status panels; the automap frame and display and the two
-    // exit dialogs after them, as their issues build them.
+    // before the status panels; the two exit dialogs after the automap, as
+    // their issues build them.
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
     main_display->docked_group = group_display;
     status_bar->set_scroll_source(main_display);
+    global_automap_frame = new voro_automap_frame(this, wxID_ANY, "Morvane Map");
+    automap_display = new voro_automap_display(this, wxID_ANY, "main automap");
+    global_automap_display = automap_display;
+    automap_display->Hide();
+    main_display->docked_automap = automap_display;
 
     // FIXME: the menus are built and attached here, their check marks set
     // from the preferences (menu bar issue).
@@ -542,6 +550,11 @@ voro_mw::~voro_mw() {
     fkey_manager = nullptr;
     popup_manager = nullptr;
     channel_window = nullptr;
+    // The automap and its frame go with this window's children.
+    if (global_automap_display == automap_display) {
+        global_automap_display = nullptr;
+        global_automap_frame = nullptr;
+    }
     mw_constructor_finished = 0;
     // The output stops with the window; the sound switch keeps its value.
     // Downloads give up, so that no thread outlives the program's exit.
@@ -712,8 +725,8 @@ void voro_mw::socket_disconnect(const char* message) {
     direction_buttons->disable();
     hint_buttons->disable_cmd_buttons();
     hint_buttons->enable_disconnected_buttons();
-    // FIXME: automap_display->full_clear() (automap issue); popup_manager->clear()
-    // (channels and popups issue).
+    automap_display->full_clear();
+    // FIXME: popup_manager->clear() (channels and popups issue).
 
     resize();
     full_repaint();
@@ -859,8 +872,7 @@ void voro_mw::tag_dirs(const char* payload) {
         return;
     last_exit_mask = mask;
     direction_buttons->enable(mask);
-    // FIXME: the mask is stored as the automap renderer's current exits
-    // (automap issue).
+    automap_display->set_exits(mask);
 }
 
 void voro_mw::tag_event(const char* payload) {
@@ -1509,7 +1521,7 @@ void voro_mw::global_font_resync() {
     // FIXME: the channel window and the popup manager take the font here
     // (channels and popups issue).
     TvConfig::SetFont(global_font);
-    // FIXME: the automap display re-measures here (automap issue).
+    automap_display->change_font();
 }
 
 void voro_mw::button_font_resync() {
@@ -1517,8 +1529,9 @@ void voro_mw::button_font_resync() {
     status_display->change_button_font();
     status_bar->change_button_font();
     group_display->change_button_font();
-    // FIXME: change_button_font() on the channel window, popup manager and
-    // automap display, as each arrives.
+    automap_display->change_button_font();
+    // FIXME: change_button_font() on the channel window and popup manager,
+    // as each arrives.
     if (hint_buttons)
         hint_buttons->change_theme();
     if (fkey_manager)
@@ -1537,7 +1550,8 @@ void voro_mw::global_change_theme(int redraw) {
             group->change_theme();
     }
     status_display->change_theme();
-    // FIXME: change_theme() on the automap display and the channel window,
+    automap_display->change_theme();
+    // FIXME: change_theme() on the channel window,
     // as each arrives.
     resize();
     full_repaint();
@@ -1576,8 +1590,24 @@ void voro_mw::update_status_panels() {
     }
 }
 
-// FIXME: the automap display's set_size takes the size (automap issue).
-void voro_mw::apply_automap_size(int) {}
+void voro_mw::apply_automap_size(int size) {
+    if (size == automap_display->get_unit_size())
+        return;
+    automap_display->set_size(size);
+    resize();
+}
+
+void voro_mw::incr_automap_size() {
+    automap_display->incr_size();
+    resize();
+    full_repaint();
+}
+
+void voro_mw::decr_automap_size() {
+    automap_display->decr_size();
+    resize();
+    full_repaint();
+}
 
 int voro_mw::start_audio() { return ::start_audio(); }
 void voro_mw::stop_audio() { ::stop_audio(); }

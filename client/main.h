@@ -385,6 +385,8 @@ public:
     // or hidden by their preferences; the display's switches follow them.
     void update_status_panels();
     void apply_automap_size(int size);
+    void incr_automap_size();
+    void decr_automap_size();
     int start_audio();
     void stop_audio();
 

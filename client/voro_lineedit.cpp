@@ -103,6 +103,16 @@ void voro_line_edit_host::toggle_automap_display() {
         main_window->toggle_automap_display();
 }
 
+void voro_line_edit_host::incr_automap_size() {
+    if (main_window)
+        main_window->incr_automap_size();
+}
+
+void voro_line_edit_host::decr_automap_size() {
+    if (main_window)
+        main_window->decr_automap_size();
+}
+
 void voro_line_edit_host::zoom_in() {
     if (main_window)
         main_window->zoom_in();
@@ -473,9 +483,8 @@ void voro_line_edit::run_control_action(int action, int popup) {
         break;
     case CTRL_FREEZE: host->handle_async_tty_stop(); break;
     case CTRL_PASTE: paste_clean(); break;
-    // FIXME: the automap size keys wait for the automap.
-    case CTRL_DECR_AUTOMAP: break;
-    case CTRL_INCR_AUTOMAP: break;
+    case CTRL_DECR_AUTOMAP: host->decr_automap_size(); break;
+    case CTRL_INCR_AUTOMAP: host->incr_automap_size(); break;
     case CTRL_DECR_INPUT: host->decr_input_window_size(); break;
     case CTRL_INCR_INPUT: host->incr_input_window_size(); break;
     case CTRL_CLEAR_AND_ABORT:

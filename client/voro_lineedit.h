@@ -37,6 +37,8 @@ public:
     virtual void clear_channel_window_selection();
     virtual void toggle_popup_window(int n);
     virtual void toggle_automap_display();
+    virtual void incr_automap_size();
+    virtual void decr_automap_size();
     virtual void zoom_in();
     virtual void zoom_out();
     virtual void incr_chan_window_size();

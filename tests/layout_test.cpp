@@ -323,6 +323,7 @@ scoped_home* LayoutWindow::home = nullptr;
 TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     TvConfig::SetLayout(1);
     TvConfig::SetGroupStatus(0);
+    TvConfig::SetAutomapEnable(0);
     TvConfig::SetDirectionButton(1);
     TvConfig::SetFkeyButton(1);
     replace(mw->direction_buttons, new fake_direction_buttons(mw));
@@ -350,12 +351,11 @@ TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
 }
 
 TEST_F(LayoutWindow, DockedPanelsMoveBetweenTheColumnAndTheOutput) {
-    auto* map = new fake_panel<voro_automap_display>(mw, 203, 224);
+    voro_automap_display* map = mw->automap_display;
+    map->set_size(11);
     auto* group = new fake_group_display(mw, 20, 20);
     group->add_member(0);
-    mw->automap_display = map;
     mw->group_display = group;
-    mw->main_display->docked_automap = map;
     mw->main_display->docked_group = group;
 
     TvConfig::SetLayout(1);
@@ -388,6 +388,7 @@ TEST_F(LayoutWindow, GroupInsideTheOutputFollowsItsPreferenceAndMembers) {
     auto* group = new fake_group_display(mw, 20, 20);
     mw->group_display = group;
     mw->main_display->docked_group = group;
+    mw->main_display->docked_automap = nullptr;
     TvConfig::SetLayout(0);
     const int tw = mw->main_display->textctrl.GetSize().GetWidth();
     // Without an automap the group stands a fifth of the width from the right.
@@ -460,6 +461,7 @@ TEST_F(LayoutWindow, AbsurdSizesLeaveASaneLayout) {
     TvConfig::SetHpbarEnable(0);
     TvConfig::SetExpDisplay(0);
     TvConfig::SetEnemyHpbarEnable(0);
+    TvConfig::SetAutomapEnable(0);
     mw->SetClientSize(800, 600);
     wxYield();
     mw->resize();
@@ -532,6 +534,7 @@ TEST_F(LayoutWindow, MinimisedWindowIsLaidOutWithTheLastRealSize) {
     TvConfig::SetHpbarEnable(0);
     TvConfig::SetExpDisplay(0);
     TvConfig::SetEnemyHpbarEnable(0);
+    TvConfig::SetAutomapEnable(0);
     mw->last_client_width = 640;
     mw->last_client_height = 480;
     w->minimised = 1;

@@ -37,6 +37,8 @@ import zlib
 
 SCREEN = (1280, 1024)
 WINDOW_TITLE = "Morvane"
+# The main window's title, and not the floating map's ("Morvane Map").
+WINDOW_NAME = "^" + WINDOW_TITLE + "($| - )"
 PYTHON = "/usr/bin/python3"
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer")
 GREETING = re.compile(r"^_tovic (DFLT[0-9a-f]{28}|[0-9a-fA-F]{32}|) 1\.090-mac$")
@@ -418,7 +420,7 @@ class Harness:
 
     def wait_window(self, timeout=60):
         r = self.xdotool("search", "--sync", "--onlyvisible", "--pid", self.client.pid,
-                         "--name", "^" + WINDOW_TITLE, timeout=timeout)
+                         "--name", WINDOW_NAME, timeout=timeout)
         ids = r.stdout.split()
         if not ids:
             raise TestFailure("no window titled %s appeared" % WINDOW_TITLE)
@@ -433,7 +435,7 @@ class Harness:
             if not self.client_alive():
                 break
             r = self.xdotool("search", "--onlyvisible", "--pid", self.client.pid,
-                             "--name", "^" + WINDOW_TITLE)
+                             "--name", WINDOW_NAME)
             if not r.stdout.strip():
                 break
             time.sleep(0.02)

@@ -32,8 +32,10 @@ RUNS = [
 def set_looks(h, layout, style):
     sys.path.insert(0, os.path.dirname(h.server_path))
     from practice.client_config import set_preferences
+    # Without the automap the left column is the group display's, 160 wide;
+    # test_automap.py places the map.
     set_preferences(h.home, "Alda", {"current_layout": layout, "theme_bg_setting": style,
-                                     "current_background_theme": 70})
+                                     "current_background_theme": 70, "automap_display": 0})
 
 
 def output_frame(h, shot, what):

@@ -30,8 +30,9 @@ NAME, PASSWORD = "Alda", "secret1"
 def set_looks(h, layout, group):
     sys.path.insert(0, os.path.dirname(h.server_path))
     from practice.client_config import set_preferences
-    # No button bars: the centre column spans the window to its right edge.
-    set_preferences(h.home, NAME, {
+    # No button bars: the centre column spans the window to its right edge;
+    # no automap: the left column holds the group display alone.
+    set_preferences(h.home, NAME, {"automap_display": 0,
         "current_layout": layout, "group_status_display": group, "hint_button_enable": 0,
         "direction_button_enable": 0, "fkey_button_display": 0, "popup_display": 0,
         "status_bar": 1, "sky_bar": 1, "hpbar_enable": 1, "exp_display": 1,

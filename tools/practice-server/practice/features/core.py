@@ -10,6 +10,10 @@ def look(session, args):
 
 
 def walk(session, direction):
+    mover = getattr(session, "mover", None)
+    if mover:  # another world walks its own way (features/wilds.py)
+        mover(session, direction)
+        return
     target = session.room.exits.get(direction)
     if not target:
         session.write("\nAlas, you cannot go that way.\n")
