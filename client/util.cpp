@@ -109,6 +109,18 @@ void free_string(const char** slot) {
     }
 }
 
+int tag_number(const char* text, const char** end) {
+    int value = -1;
+    if (*text >= '0' && *text <= '9') {
+        value = 0;
+        for (; *text >= '0' && *text <= '9'; text++)
+            value = value > 100000 ? value : value * 10 + (*text - '0');
+    }
+    if (end)
+        *end = text;
+    return value;
+}
+
 int is_int(const char* str, int* value) {
     if (!str)
         return 0;

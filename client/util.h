@@ -113,6 +113,10 @@ char* copy_string(const char* src, int len);
 const char* replace_string(const char** slot, const char* str);
 void free_string(const char** slot);
 int is_int(const char* str, int* value);
+// The number that ends a tag's name ("b12", "bf3"): decimal digits at text,
+// held once past 100000 so no length of digits overflows; -1 when text does
+// not start with a digit. *end, when given, is where the digits stop.
+int tag_number(const char* text, const char** end = nullptr);
 int fget_line(FILE* f, char* buf, int len);
 
 // --- border helpers of the pixel canvas ---

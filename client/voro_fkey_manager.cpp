@@ -1,18 +1,6 @@
 #include "voro_fkey_manager.h"
 
-namespace {
-
-// The decimal number at text, without overflow; -1 when there is none.
-int tag_number(const char* text) {
-    if (*text < '0' || *text > '9')
-        return -1;
-    int value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        value = value > 100000 ? value : value * 10 + (*text - '0');
-    return value;
-}
-
-}  // namespace
+#include "util.h"
 
 int parse_fkey_definition(const char* tag, const char* payload, fkey_definition& out) {
     out.number = 0;

@@ -2,23 +2,6 @@
 
 #include <cstring>
 
-namespace {
-
-// The decimal number at text, without overflow, and where its digits end;
-// -1 when there is none.
-int tag_number(const char* text, const char** end) {
-    *end = text;
-    if (*text < '0' || *text > '9')
-        return -1;
-    int value = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        value = value > 100000 ? value : value * 10 + (*text - '0');
-    *end = text;
-    return value;
-}
-
-}  // namespace
-
 int parse_hint_definition(const char* tag, const char* payload, hint_definition& out) {
     out.number = 0;
     out.caption.clear();

@@ -562,3 +562,18 @@ TEST(StringHelpers, FgetLineWithoutRoomWritesNothing) {
     EXPECT_EQ(buf[0], '#');
     fclose(f);
 }
+
+TEST(Util, TagNumberTable) {
+    struct Case {
+        const char* text;
+        int value;
+        int digits;
+    } cases[] = {{"12", 12, 2},      {"3t4", 3, 1},   {"", -1, 0},        {"-1", -1, 0},
+                 {"x5", -1, 0},      {"0", 0, 1},     {"99999", 99999, 5},
+                 {"99999999999999999999", 999999, 20}};
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(tag_number(c.text, &end), c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.digits) << c.text;
+    }
+}
