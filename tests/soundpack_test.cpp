@@ -19,18 +19,6 @@ const std::filesystem::path SOUNDS = std::filesystem::path(TOVIC_TEST_DATA_DIR) 
 // tone.ogg: 0.25 s at 44100 Hz.
 const long TONE_BYTES = 11025 * 2;
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::filesystem::path& p, const std::string& text) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 void put_sound(const std::filesystem::path& p, const char* sample) {
     write_file(p, read_file(SOUNDS / sample));
 }

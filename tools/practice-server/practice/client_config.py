@@ -75,23 +75,13 @@ def set_preferences(home, name, preferences):
         text = set_element(text, "single_config", key, int(value))
     with open(path, "w", encoding="latin-1") as f:
         f.write(text)
-    system = os.path.join(directory, SYSTEM_CONFIG)
-    old = ""
-    if os.path.exists(system):
-        with open(system, encoding="latin-1") as f:
-            old = f.read()
-    if "<system_config_list>" not in old:
-        old = TEMPLATE % ("127.0.0.1", 23)
-    with open(system, "w", encoding="latin-1") as f:
-        f.write(set_element(old, "system_config_list", "curr_config", name))
+    set_system_element(directory, "curr_config", name)
     return path
 
 
-def set_web_host(home, host):
-    """Sets web_host (the sound pack's site, "127.0.0.1:PORT") in the system
-    file under HOME, keeping every other setting; returns the file's path."""
-    directory = os.path.join(home, CONFIG_DIR)
-    os.makedirs(directory, exist_ok=True)
+def set_system_element(directory, key, value):
+    """Sets one element of the system file in DIRECTORY, keeping every other
+    setting (a missing file starts from the template); returns its path."""
     path = os.path.join(directory, SYSTEM_CONFIG)
     old = ""
     if os.path.exists(path):
@@ -100,5 +90,13 @@ def set_web_host(home, host):
     if "<system_config_list>" not in old:
         old = TEMPLATE % ("127.0.0.1", 23)
     with open(path, "w", encoding="latin-1") as f:
-        f.write(set_element(old, "system_config_list", "web_host", host))
+        f.write(set_element(old, "system_config_list", key, value))
     return path
+
+
+def set_web_host(home, host):
+    """Sets web_host (the sound pack's site, "127.0.0.1:PORT") in the system
+    file under HOME, keeping every other setting; returns the file's path."""
+    directory = os.path.join(home, CONFIG_DIR)
+    os.makedirs(directory, exist_ok=True)
+    return set_system_element(directory, "web_host", host)
