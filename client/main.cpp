@@ -315,7 +315,7 @@ const voro_tag_entry TAG_TABLE[] = {
     {"chudiv", TAG_CHUDIV, [](voro_mw& w, const voro_tag&) { w.channel_undivert(); }},
     {"divert", TAG_DIVERT, [](voro_mw& w, const voro_tag& t) { w.tv_divert(t.data); }},
     {"undivert", TAG_UNDIVERT, [](voro_mw& w, const voro_tag&) { w.tv_undivert(); }},
-    {"config", TAG_CONFIG, nullptr},  // FIXME: config_cmd_process (menu bar issue)
+    {"config", TAG_CONFIG, [](voro_mw& w, const voro_tag& t) { w.config_cmd_process(t.data); }},
     {"skystate", TAG_SKYSTATE,
      [](voro_mw& w, const voro_tag& t) { w.status_bar->update_sky_display(t.data); }},
     {"icons", TAG_ICONS,
@@ -487,8 +487,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
-    // FIXME: the menu bar is created here, before the button groups (menu
-    // bar issue).
+    create_menu_bar();
     direction_buttons = new voro_direction_buttons(this);
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
@@ -506,9 +505,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     automap_display->Hide();
     main_display->docked_automap = automap_display;
 
-    // FIXME: the menus are built and attached here, their check marks set
-    // from the preferences (menu bar issue).
-    select_ansi_palette(TvConfig::GetFontColors());
+    set_initial_menu_checks();
 
     SetBackgroundColour(*wxBLACK);
     input_window->line_edit.set_initial_font(global_font);
