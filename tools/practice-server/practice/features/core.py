@@ -55,6 +55,11 @@ def quit_game(session, args):
 
 @registry.command("help")
 def help_list(session, args):
-    session.write("\n", "bold", "white", "Commands:", "reset", " ",
-                  " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
+    if args.lower() == "me":  # the client's "More Commands" item
+        session.write("\n", "bold", "white", "More help:", "reset",
+                      " try ", "bold", "yellow", "tour", "reset",
+                      " for a tour of the client's panels.\n")
+    else:
+        session.write("\n", "bold", "white", "Commands:", "reset", " ",
+                      " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
     session.prompt()
