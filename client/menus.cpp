@@ -7,7 +7,9 @@
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
 
-#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -621,12 +623,31 @@ log_file_choice show_log_file_dialog(wxWindow* parent) {
 
 log_file_choice (*choose_log_file)(wxWindow* parent) = show_log_file_dialog;
 
+namespace {
+
+// Like fopen(path, "wb"), except that a pipe without a reader fails at once
+// instead of blocking the program until one comes.
+FILE* open_log_file(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "wb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
+}  // namespace
+
 void voro_mw::menu_file_logfile_save(wxCommandEvent&) {
     log_file_choice choice = choose_log_file(this);
     if (!choice.ok)
         return;
     const char* path = choice.path.c_str();
-    FILE* f = path[0] ? fopen(path, "wb") : nullptr;
+    FILE* f = path[0] ? open_log_file(path) : nullptr;
     if (!path[0]) {
         display_write("\n\nError - unable to open file, no name specified?");
     } else if (!f) {
@@ -690,14 +711,15 @@ int show_font_dialog(wxWindow* parent, const wxFont& initial, wxFont* chosen) {
     if (dialog.ShowModal() != wxID_OK)
         return 0;
     *chosen = dialog.GetFontData().GetChosenFont();
-    return chosen->IsOk() ? 1 : 0;
+    return 1;
 }
 
 int (*choose_font)(wxWindow* parent, const wxFont& initial, wxFont* chosen) = show_font_dialog;
 
 void voro_mw::menu_theme_change_font() {
     wxFont chosen;
-    if (!global_font || !choose_font(this, *global_font, &chosen))
+    // A dialog that returns no usable font counts as cancelled.
+    if (!global_font || !choose_font(this, *global_font, &chosen) || !chosen.IsOk() || chosen.GetPointSize() < 1)
         return;
     global_font_size = chosen.GetPointSize();
     global_font->bulk_change_font(chosen);
@@ -707,7 +729,7 @@ void voro_mw::menu_theme_change_font() {
 void voro_mw::menu_theme_change_button_font() {
     wxFont chosen;
     if (!global_button_small_font || !global_button_large_font ||
-        !choose_font(this, *global_button_small_font, &chosen))
+        !choose_font(this, *global_button_small_font, &chosen) || !chosen.IsOk() || chosen.GetPointSize() < 1)
         return;
     global_button_small_font->bulk_change_font(chosen);
     wxFont larger = chosen;

@@ -402,6 +402,17 @@ TEST_F(MenusTest, FontDialogOkTakesTheFontAndCancelChangesNothing) {
     EXPECT_EQ(TvConfig::GetFontSize(), 14);
 }
 
+TEST_F(MenusTest, FontDialogOkWithoutAUsableFontChangesNothing) {
+    const int size = global_font_size, small = global_button_small_font->GetPointSize();
+    next_font_ok = 1;
+    next_font = wxFont();
+    command(12408);
+    command(12409);
+    EXPECT_EQ(global_font_size, size);
+    EXPECT_TRUE(global_font->IsOk());
+    EXPECT_EQ(global_button_small_font->GetPointSize(), small);
+}
+
 TEST_F(MenusTest, ButtonFontDialogSetsBothButtonFonts) {
     const int small_before = global_button_small_font->GetPointSize();
     next_font_ok = 0;
@@ -629,6 +640,15 @@ TEST_F(LogSaveTest, CancelOrBadPathWritesNoFile) {
             << b.path;
     }
     EXPECT_FALSE(std::filesystem::exists(home->path / "missing-folder"));
+}
+
+TEST_F(LogSaveTest, PipeWithoutReaderDoesNotHangTheClient) {
+    std::string fifo = (home->path / "log.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    save(fifo, 1);
+    EXPECT_NE(display_text().find("\n\nError - unable to open file '" + fifo + "'.\nLogfile was not saved!\n\n"),
+              std::string::npos);
+    unlink(fifo.c_str());
 }
 
 // ---------------------------------------------------------------------------
