@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs.h"
@@ -149,11 +152,12 @@ protected:
         return labels;
     }
 
-    // An opener that appends each URL it is given to a file, and waits for
-    // every opener started to end.
+    // An opener that notes each URL it is given with its process id, and
+    // the URLs once every opener started has ended, in the order they were
+    // started (the openers run side by side; their ids rise in start order).
     std::string recording_opener() {
         std::string script = (home->path / "opener.sh").string();
-        write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+        write_file(script, "#!/bin/sh\nprintf '%s %s\\n' \"$$\" \"$1\" >> \"$0.log\"\n");
         chmod(script.c_str(), 0755);
         unlink((script + ".log").c_str());
         return script;
@@ -163,7 +167,17 @@ protected:
             wxTheApp->Yield(true);
             usleep(10000);
         }
-        return read_file(script + ".log");
+        std::vector<std::pair<long, std::string>> lines;
+        std::istringstream log(read_file(script + ".log"));
+        long pid;
+        std::string url;
+        while (log >> pid >> url)
+            lines.emplace_back(pid, url);
+        std::sort(lines.begin(), lines.end());
+        std::string urls;
+        for (const auto& line : lines)
+            urls += line.second + "\n";
+        return urls;
     }
 
     static scoped_home* home;
@@ -433,6 +447,7 @@ TEST_F(ExitVoteTest, VoteMenuCommandsOpenTheirLinks) {
     EXPECT_EQ(menu_vote_routine(1), 0) << "an entry without a link";
     EXPECT_EQ(global_last_voting_time, 0);
 
+    global_last_voting_time = 0;
     wxCommandEvent all(wxEVT_MENU, VOTE_FOR_ALL_ID);
     mw->ProcessWindowEvent(all);
     EXPECT_EQ(opened(opener), "http://127.0.0.1/one\nhttps://127.0.0.1/five\nhttp://127.0.0.1/one\n")
