@@ -419,6 +419,16 @@ TEST_F(ExitVoteTest, EntryOneClearsTheOthersAndTheMenuIsRebuiltInPlace) {
     EXPECT_FALSE(mw->menu_bar->IsChecked(VOTE_REMINDER_ID));
 }
 
+TEST_F(ExitVoteTest, LongNameAndLinkAreCutInTheMenu) {
+    tag("votemenu1", "Seed\nhttp://127.0.0.1/");
+    build_menu_bar(true);
+    tag("votemenu1", std::string(8000, 'N') + "\nhttp://127.0.0.1/" + std::string(8000, 'u'));
+    wxMenuItem* item = mw->menu_bar->FindItem(VOTE_ENTRY_FIRST_ID);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText().length(), 7999u);
+    EXPECT_EQ(strlen(voting_urls[0].url), 7999u);
+}
+
 TEST_F(ExitVoteTest, WithoutAVoteMenuAtStartNoneIsAdded) {
     EXPECT_EQ(create_voting_menu(), nullptr);
     build_menu_bar(true);
