@@ -515,8 +515,8 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 
     // FIXME: the menus are built and attached here, their check marks set
     // from the preferences (menu bar issue).
-    // FIXME: menu_bar is still null here until the menu bar lands (wired at
-    // merge); the Vote menu then closes it.
+    // FIXME: menu_bar is null until the menu bar is built above (wired at
+    // merge); the Vote menu is then its last menu.
     add_vote_menu(menu_bar);
     bind_vote_menu_handlers(*this);
     select_ansi_palette(TvConfig::GetFontColors());
