@@ -11,11 +11,13 @@
 #endif
 
 #include "audio_driver_pa.h"
+#include "dialogs.h"
 #include "images.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
+#include "vote.h"
 #include "voro_ansi_display.h"
 #include "voro_automap.h"
 #include "voro_download.h"
@@ -321,7 +323,11 @@ const voro_tag_entry TAG_TABLE[] = {
     {"icons", TAG_ICONS,
      [](voro_mw& w, const voro_tag& t) { w.status_bar->update_icon_display(t.data); }},
     // Matched by prefix: every name that begins with "votemenu".
-    {"votemenu", TAG_VOTEMENU, [](voro_mw& w, const voro_tag&) { w.rebuild_vote_menu(); }},
+    {"votemenu", TAG_VOTEMENU,
+     [](voro_mw& w, const voro_tag& t) {
+         setup_vote_menu(t.name + 8, t.data);
+         w.rebuild_vote_menu();
+     }},
     // Not matched by name: 'b' and "bf" followed by a positive number.
     {"b", TAG_HINT_BUTTON,
      [](voro_mw& w, const voro_tag& t) { w.hint_buttons->setup_button(t.name, t.data); }},
@@ -492,8 +498,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
     // FIXME: the popup manager and the channel window are created here,
-    // before the status panels; the two exit dialogs after the automap, as
-    // their issues build them.
+    // before the status panels, as their issue builds them.
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
@@ -504,7 +509,10 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     global_automap_display = automap_display;
     automap_display->Hide();
     main_display->docked_automap = automap_display;
+    quit_warning = new quit_dialog(this, wxID_ANY, "Logoff Warning");
+    disconnect_warning = new disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
 
+    bind_vote_menu_handlers(*this);
     set_initial_menu_checks();
 
     SetBackgroundColour(*wxBLACK);
@@ -661,16 +669,6 @@ void voro_mw::send_ping() {
 }
 
 void voro_mw::SaveTimer(wxTimerEvent&) { save_all_settings(); }
-
-int voro_mw::verify_program_exit() {
-    // FIXME: while logged in, the "Logoff Warning" dialog asks first; until
-    // it exists the program ends as it does when not logged in.
-    system_shutdown_handler();
-    return 1;
-}
-
-// FIXME: the daily voting reminder arrives with the Vote menu.
-void voro_mw::try_voting_reminder() {}
 
 // ---------------------------------------------------------------------------
 // Connecting and disconnecting
@@ -945,10 +943,6 @@ void voro_mw::tv_undivert() {
 void voro_mw::channel_divert(const char*) { channel_diverted = 1; }
 
 void voro_mw::channel_undivert() { channel_diverted = 0; }
-
-void voro_mw::rebuild_vote_menu() {
-    // FIXME: the Vote menu is stored and rebuilt here once the menu bar has it.
-}
 
 // ---------------------------------------------------------------------------
 // Client commands

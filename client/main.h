@@ -417,7 +417,8 @@ public:
 
     // --- exit flow ---
     int verify_program_exit();
-    void try_voting_reminder();
+    void verify_disconnect();
+    int try_voting_reminder();
 
 private:
     void shutdown_now();

@@ -511,7 +511,7 @@ wxMenuBar* build_menu_bar() {
 
 void voro_mw::create_menu_bar() {
     menu_bar = build_menu_bar();
-    // FIXME: the "&Vote" menu from create_voting_menu() is appended here when it returns one (wired at merge)
+    add_vote_menu(menu_bar);
     SetMenuBar(menu_bar);
     Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIRST_ID, MENU_LAST_ID);
 }
@@ -594,8 +594,10 @@ void voro_mw::menu_file_disconnect() {
         display_set_default_colors();
         main_display->write("\nYou are not connected to the server.\n");
     } else {
-        // FIXME: while logged_in, verify_disconnect() asks first (wired at merge)
-        handle_async_control_command("//disconnect", 0);
+        if (logged_in)
+            verify_disconnect();
+        else
+            handle_async_control_command("//disconnect", 0);
     }
     main_display->refresh();
 }
