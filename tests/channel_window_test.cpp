@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "button_test_support.h"
+#include "test_support.h"
+#include "tvconfig.h"
+#include "voro_main_window.h"
 #include "util.h"
 #include "voro_channel_window.h"
 #include "voro_font.h"
@@ -322,3 +325,96 @@ TEST_F(ChannelWindow, ChangedFlagsAreClearedAndRefreshed) {
 }
 
 }  // namespace
+
+// The main window's side: which displays the server's channel text reaches.
+class ChannelRouting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        reset_preferences();
+        home = new scoped_home;
+        create_global_fonts();
+        load_system_config();
+    }
+    static void TearDownTestSuite() {
+        delete home;
+        home = nullptr;
+        reset_preferences();
+    }
+    void SetUp() override {
+        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+        mw->poll_timer.Stop();
+        mw->ping_timer.Stop();
+        mw->save_timer.Stop();
+    }
+    void TearDown() override {
+        mw->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+    }
+    void feed(const std::string& bytes) { mw->process_socket_data(bytes.data(), int(bytes.size())); }
+    static std::string text_of(voro_ansi_display* d) {
+        FILE* f = tmpfile();
+        d->render_text_to_file(f);
+        std::string text;
+        rewind(f);
+        int c;
+        while ((c = fgetc(f)) != EOF)
+            text.push_back(static_cast<char>(c));
+        fclose(f);
+        return text;
+    }
+    static bool has(voro_ansi_display* d, const char* what) { return text_of(d).find(what) != std::string::npos; }
+
+    static scoped_home* home;
+    voro_mw* mw = nullptr;
+};
+
+scoped_home* ChannelRouting::home = nullptr;
+
+TEST_F(ChannelRouting, DuplicatesReachTheMainOutputByThePreferences) {
+    struct row {
+        int window, dupe, in_main;
+    };
+    for (const row& r : {row{1, 1, 1}, row{1, 0, 0}, row{0, 0, 1}, row{0, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "window " << r.window << " dupe " << r.dupe);
+        TvConfig::SetChannelWindow(r.window);
+        TvConfig::SetChannelDupe(r.dupe);
+        mw->main_display->clear_scrollback();
+        feed(";schdiv;ooc;echdiv;Kiri says hi\n;tchudiv;after the divert\n");
+        EXPECT_EQ(mw->channel_diverted, 0);
+        channel_entry* ooc = mw->channel_window->find_channel("ooc");
+        ASSERT_TRUE(ooc);
+        EXPECT_TRUE(has(ooc->display.get(), "Kiri says hi"));
+        EXPECT_TRUE(has(mw->channel_window->all_channel->display.get(), "Kiri says hi"));
+        EXPECT_FALSE(has(ooc->display.get(), "after the divert"));
+        EXPECT_EQ(has(mw->main_display, "Kiri says hi"), r.in_main != 0);
+        EXPECT_TRUE(has(mw->main_display, "after the divert"));
+    }
+}
+
+TEST_F(ChannelRouting, DivertSplitAcrossPiecesAndChanclear) {
+    TvConfig::SetChannelWindow(1);
+    TvConfig::SetChannelDupe(0);
+    for (const char* piece : {";sch", "div;gos", "sip;echdiv;Borin", " gossips\n;tch", "udiv;"})
+        feed(piece);
+    ASSERT_TRUE(mw->channel_window->find_channel("gossip"));
+    EXPECT_TRUE(has(mw->channel_window->find_channel("gossip")->display.get(), "Borin gossips"));
+    EXPECT_FALSE(has(mw->main_display, "Borin gossips"));
+    mw->handle_async_control_command("//chanclear", 0);
+    EXPECT_EQ(mw->channel_window->channels, nullptr);
+    // Nested diverts: the last name wins; one undivert ends it.
+    feed(";schdiv;a;echdiv;;schdiv;b;echdiv;nested\n;tchudiv;main again\n");
+    EXPECT_TRUE(has(mw->channel_window->find_channel("b")->display.get(), "nested"));
+    EXPECT_FALSE(has(mw->channel_window->find_channel("a")->display.get(), "nested"));
+    EXPECT_TRUE(has(mw->main_display, "main again"));
+}
+
+TEST_F(ChannelRouting, EscapeHelpersReachTheCurrentTab) {
+    feed(";schdiv;ooc;echdiv;x\n;tchudiv;");
+    mw->set_channel_window_scrolling(0);
+    EXPECT_EQ(mw->channel_window_scrolling_enabled(), 0);
+    EXPECT_EQ(mw->channel_window->all_channel->display->following, 0);
+    mw->set_channel_window_scrolling(1);
+    EXPECT_EQ(mw->channel_window_scrolling_enabled(), 1);
+    mw->clear_channel_window_selection();
+}
