@@ -1579,9 +1579,12 @@ void voro_mw::menu_view_change_layout_helper() {
     full_repaint();
 }
 
-void voro_mw::show_channel_window(int shown) {
-    if (channel_window)
-        channel_window->Show(shown);
+// The layout shows it only while logged in, and places it before it shows:
+// a window switched on before its first placement would draw its tabs in a
+// corner.
+void voro_mw::show_channel_window(int) {
+    if (channel_window && mw_constructor_finished)
+        resize();
 }
 
 void voro_mw::hide_group_display() {

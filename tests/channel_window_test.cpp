@@ -418,3 +418,21 @@ TEST_F(ChannelRouting, EscapeHelpersReachTheCurrentTab) {
     EXPECT_EQ(mw->channel_window_scrolling_enabled(), 1);
     mw->clear_channel_window_selection();
 }
+
+// Switched on before its first placement, the window drew its tabs in the
+// top-left corner over the main output, logged in or not.
+TEST_F(ChannelRouting, SwitchedOnTheWindowFollowsTheLayout) {
+    TvConfig::SetChannelWindow(0);
+    TvConfig::SetChannelWindow(1);
+    EXPECT_EQ(mw->channel_window->shown, 0);  // not logged in
+    mw->process_tagged_data("login", "Alda", 4);
+    TvConfig::SetChannelWindow(0);
+    EXPECT_EQ(mw->channel_window->shown, 0);
+    TvConfig::SetChannelWindow(1);
+    EXPECT_EQ(mw->channel_window->shown, 1);
+    EXPECT_GT(mw->channel_window->xsize, 100);
+    EXPECT_GT(mw->channel_window->ysize, 10);
+    EXPECT_TRUE(mw->channel_window->paging_button->IsShown());
+    TvConfig::SetChannelWindow(0);
+    EXPECT_FALSE(mw->channel_window->paging_button->IsShown());
+}
