@@ -185,7 +185,6 @@ voro_channel_window::voro_channel_window(wxWindow* parent) : voro_transparent_wi
     paging_button = std::make_unique<voro_channel_paging_button>(parent, this);
     paging_button->toggle = 1;
     paging_button->redraw_bitmaps();
-    paging_button->SetToolTip("Switch between the two pages of channel tabs.");
     paging_button->Hide();
 
     placeholder = std::make_unique<voro_channel_button>(parent, this);

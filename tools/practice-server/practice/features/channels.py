@@ -4,9 +4,11 @@ player talks back with the channel's name as a command ("gossip hello").
 Every channel message goes out as one piece: "chdiv" with the channel's
 name, the coloured line, "chudiv", so the client diverts the line to the
 channel's tab. A chatter thread per player sends one message from another
-player every CHATTER_SECONDS, cycling through the channels; "chatter off"
-stops it (tests take pictures of known text), "chatter on" starts it again
-and "chatter now" sends one message on every channel at once.
+player every CHATTER_SECONDS, cycling through the channels, once the
+player has talked on a channel or said "chatter on" (so that sessions that
+never use the channels, and the tests that take pictures of them, see no
+chat); "chatter off" stops it for good, "chatter now" sends one message on
+every channel at once.
 """
 
 import itertools
@@ -38,7 +40,7 @@ CHATTER = [
 class Chatter:
     def __init__(self):
         self.lock = threading.Lock()
-        self.running = 1
+        self.running = None  # None until the player talks or decides
         self.lines = itertools.cycle(CHATTER)
         self.stopped = threading.Event()
 
@@ -90,7 +92,10 @@ def talk(channel):
         colour, _, verb = CHANNELS[channel]
         line = wire.paint("bold", colour, "You", "reset", colour, " %s, '%s'" % (verb, args),
                           "reset", "\n")
-        with chatter(session).lock:
+        c = chatter(session)
+        with c.lock:
+            if c.running is None:
+                c.running = 1
             session.send(b"\n" + wire.tag("chdiv", channel) + line + wire.simple_tag("chudiv"))
             session.prompt()
     return handler
