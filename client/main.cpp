@@ -497,8 +497,9 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     direction_buttons = new voro_direction_buttons(this);
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
-    // FIXME: the popup manager and the channel window are created here,
-    // before the status panels, as their issue builds them.
+    // FIXME: the popup manager is created here, before the channel window
+    // (channels and popups issue).
+    channel_window = new voro_channel_window(this);
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
@@ -737,19 +738,24 @@ void voro_mw::process_socket_data(const char* data, int length) {
 }
 
 void voro_mw::display_socket_data(const char* text, int length) {
-    // FIXME: while channel_diverted is set, text goes to the channel
-    // window's diverted tab, and here only when that window is off or
-    // duplicates are wanted; until the window exists it all stays here.
-    output_display->display_socket_data(text, length);
+    if (!channel_diverted) {
+        output_display->display_socket_data(text, length);
+        return;
+    }
+    channel_window->display_socket_data(text, length);
+    if (!TvConfig::GetChannelWindow() || TvConfig::GetChannelDupe())
+        main_display->display_socket_data(text, length);
 }
 
-// FIXME: the channel window's displays join both helpers (channels and
-// popups issue).
-void voro_mw::clear_all_displays_changed_flag() { main_display->changed = 0; }
+void voro_mw::clear_all_displays_changed_flag() {
+    main_display->changed = 0;
+    channel_window->clear_all_displays_changed_flag();
+}
 
 void voro_mw::update_all_displays_changed_flag() {
     if (main_display->changed)
         main_display->refresh_text();
+    channel_window->update_all_displays_changed_flag();
 }
 
 void voro_mw::ring_bell() { wxBell(); }
@@ -810,10 +816,15 @@ void voro_mw::scroll_down(int n) {
 int voro_mw::has_mouse_selection() { return main_display->textctrl.has_mouse_selection(); }
 void voro_mw::clear_mouse_selection() { main_display->textctrl.clear_mouse_selection(); }
 
-// FIXME: the channel window's forwarding comes with that window.
-int voro_mw::channel_window_scrolling_enabled() { return 1; }
-void voro_mw::set_channel_window_scrolling(int) {}
-void voro_mw::clear_channel_window_selection() {}
+int voro_mw::channel_window_scrolling_enabled() {
+    return channel_window->current_channel_scrolling_enabled();
+}
+
+void voro_mw::set_channel_window_scrolling(int on) {
+    channel_window->set_current_channel_scrolling(on);
+}
+
+void voro_mw::clear_channel_window_selection() { channel_window->clear_mouse_selection(); }
 
 void voro_mw::repaint_status_bar() {
     if (status_bar)
@@ -938,11 +949,15 @@ void voro_mw::tv_undivert() {
     output_display = main_display;
 }
 
-// FIXME: channel_window->set_divert_channel(name) and
-// clear_divert_channel() (channels and popups issue).
-void voro_mw::channel_divert(const char*) { channel_diverted = 1; }
+void voro_mw::channel_divert(const char* name) {
+    channel_window->set_divert_channel(name);
+    channel_diverted = 1;
+}
 
-void voro_mw::channel_undivert() { channel_diverted = 0; }
+void voro_mw::channel_undivert() {
+    channel_window->clear_divert_channel();
+    channel_diverted = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Client commands
@@ -1026,7 +1041,7 @@ int voro_mw::run_client_command(const char* line) {
         process_tagged_data("sound", rest, 1);
         main_display->refresh();
     } else if (wordcmp(line, "//chanclear")) {
-        // FIXME: clears the channel window once it exists.
+        channel_window->clear();
         main_display->refresh();
     } else {
         return 0;
@@ -1509,8 +1524,9 @@ void voro_mw::reset_scrollbars() {
 void voro_mw::global_font_resync() {
     main_display->change_font(global_font);
     input_window->line_edit.change_font(global_font);
-    // FIXME: the channel window and the popup manager take the font here
-    // (channels and popups issue).
+    channel_window->change_font(global_font);
+    // FIXME: the popup manager takes the font here (channels and popups
+    // issue).
     TvConfig::SetFont(global_font);
     automap_display->change_font();
 }
@@ -1521,8 +1537,8 @@ void voro_mw::button_font_resync() {
     status_bar->change_button_font();
     group_display->change_button_font();
     automap_display->change_button_font();
-    // FIXME: change_button_font() on the channel window and popup manager,
-    // as each arrives.
+    channel_window->change_button_font();
+    // FIXME: change_button_font() on the popup manager, as it arrives.
     if (hint_buttons)
         hint_buttons->change_theme();
     if (fkey_manager)
@@ -1542,8 +1558,7 @@ void voro_mw::global_change_theme(int redraw) {
     }
     status_display->change_theme();
     automap_display->change_theme();
-    // FIXME: change_theme() on the channel window,
-    // as each arrives.
+    channel_window->change_theme();
     resize();
     full_repaint();
 }
@@ -1556,9 +1571,12 @@ void voro_mw::menu_view_change_layout_helper() {
     full_repaint();
 }
 
-void voro_mw::show_channel_window(int shown) {
-    if (channel_window)
-        channel_window->Show(shown);
+// The layout shows it only while logged in, and places it before it shows:
+// a window switched on before its first placement would draw its tabs in a
+// corner.
+void voro_mw::show_channel_window(int) {
+    if (channel_window && mw_constructor_finished)
+        resize();
 }
 
 void voro_mw::hide_group_display() {

@@ -604,7 +604,8 @@ void voro_mw::menu_file_disconnect() {
 
 void voro_mw::menu_file_clear_scrollback() {
     main_display->clear_scrollback();
-    // FIXME: channel_window->clear() (wired at merge)
+    if (channel_window)
+        channel_window->clear();
     display_set_default_colors();
     for (const char* text : {"\n", "\n", "Scrollback cleared.\n", "\n"})
         main_display->write(text);
