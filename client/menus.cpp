@@ -24,6 +24,7 @@
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 #include "voro_status_display.h"
+#include "voro_channel_window.h"
 
 namespace {
 
