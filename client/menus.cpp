@@ -19,12 +19,13 @@
 #include "tvconfig.h"
 #include "voro_ansi_display.h"
 #include "voro_automap.h"
+#include "voro_channel_window.h"
 #include "voro_font.h"
 #include "voro_hint_buttons.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 #include "voro_status_display.h"
-#include "voro_channel_window.h"
+#include "vote.h"
 
 namespace {
 
