@@ -308,7 +308,8 @@ const voro_tag_entry TAG_TABLE[] = {
     {"hp", TAG_HP, [](voro_mw& w, const voro_tag& t) { w.display_hp(t.data); }},
     {"sound", TAG_SOUND, [](voro_mw&, const voro_tag& t) { tag_sound(t.data); }},
     {"bclear", TAG_BCLEAR, [](voro_mw& w, const voro_tag&) { w.hint_buttons->clear(); }},
-    {"window_create", TAG_WINDOW_CREATE, nullptr},  // FIXME: popup_manager->create_window (popups issue)
+    {"window_create", TAG_WINDOW_CREATE,
+     [](voro_mw& w, const voro_tag& t) { w.popup_manager->create_window(t.data); }},
     {"append", TAG_APPEND, [](voro_mw& w, const voro_tag& t) { w.tv_append(t.data); }},
     {"unappend", TAG_UNAPPEND, [](voro_mw& w, const voro_tag&) { w.tv_unappend(); }},
     {"chdiv", TAG_CHDIV, [](voro_mw& w, const voro_tag& t) { w.channel_divert(t.data); }},
@@ -492,9 +493,10 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     direction_buttons = new voro_direction_buttons(this);
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
-    // FIXME: the popup manager and the channel window are created here,
-    // before the status panels; the two exit dialogs after the automap, as
-    // their issues build them.
+    popup_manager = new voro_popup_manager(this);
+    bind_popup_menu();
+    // FIXME: the channel window is created here, before the status panels;
+    // the two exit dialogs after the automap, as their issues build them.
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
@@ -632,15 +634,23 @@ void voro_mw::system_shutdown_handler() { global_shutdown_flag = 5; }
 
 void voro_mw::shutdown_now() {
     poll_timer.Stop();
-    save_all_settings();
+    save_settings_at_exit();
     Destroy();
 }
 
 void voro_mw::save_all_settings() {
-    // FIXME: the popup windows (closed first, keeping their positions) join
-    // here when they exist.
+    if (popup_manager)
+        popup_manager->save_positions();
     save_system_config();
     voro_soundpack::save_version_info();
+}
+
+void voro_mw::save_settings_at_exit() {
+    if (popup_manager) {
+        forget_popup_output();
+        popup_manager->clear();
+    }
+    save_all_settings();
 }
 
 void voro_mw::OnClose(wxCloseEvent& event) {
@@ -650,7 +660,7 @@ void voro_mw::OnClose(wxCloseEvent& event) {
         return;
     }
     poll_timer.Stop();
-    save_all_settings();
+    save_settings_at_exit();
     Destroy();
 }
 
@@ -726,7 +736,8 @@ void voro_mw::socket_disconnect(const char* message) {
     hint_buttons->disable_cmd_buttons();
     hint_buttons->enable_disconnected_buttons();
     automap_display->full_clear();
-    // FIXME: popup_manager->clear() (channels and popups issue).
+    forget_popup_output();
+    popup_manager->clear();
 
     resize();
     full_repaint();
@@ -827,8 +838,9 @@ void voro_mw::repaint_status_bar() {
 
 void voro_mw::history_display() { input_window->line_edit.history_display(); }
 
-void voro_mw::toggle_popup_window(int) {
-    // FIXME: popup windows toggle here (only while logged in) once they exist.
+void voro_mw::toggle_popup_window(int n) {
+    if (logged_in && popup_manager)
+        popup_manager->toggle_window(n);
 }
 
 // ---------------------------------------------------------------------------
@@ -904,10 +916,11 @@ void voro_mw::write_no_popup_message() {
     main_display->refresh();
 }
 
-voro_ansi_display* voro_mw::find_popup_display(const char*) {
-    // FIXME: the popup manager's displays are looked up here once it exists.
-    return nullptr;
+voro_ansi_display* voro_mw::find_popup_display(const char* name) {
+    return popup_manager ? popup_manager->find_display(name) : nullptr;
 }
+
+void voro_mw::forget_popup_output() { output_display = main_display; }
 
 void voro_mw::tv_append(const char* name) {
     voro_ansi_display* display = find_popup_display(name);
@@ -1518,8 +1531,9 @@ void voro_mw::reset_scrollbars() {
 void voro_mw::global_font_resync() {
     main_display->change_font(global_font);
     input_window->line_edit.change_font(global_font);
-    // FIXME: the channel window and the popup manager take the font here
-    // (channels and popups issue).
+    // FIXME: the channel window takes the font here (channels issue).
+    if (popup_manager)
+        popup_manager->change_font(global_font);
     TvConfig::SetFont(global_font);
     automap_display->change_font();
 }
@@ -1530,8 +1544,9 @@ void voro_mw::button_font_resync() {
     status_bar->change_button_font();
     group_display->change_button_font();
     automap_display->change_button_font();
-    // FIXME: change_button_font() on the channel window and popup manager,
-    // as each arrives.
+    // FIXME: change_button_font() on the channel window (channels issue).
+    if (popup_manager)
+        popup_manager->change_button_font();
     if (hint_buttons)
         hint_buttons->change_theme();
     if (fkey_manager)
