@@ -53,8 +53,11 @@ int parse_popup_definition(const char* payload, popup_definition& out) {
         if (!p)
             break;
     }
-    // The name is the button's caption and the key every lookup compares.
+    // The name is the button's caption, the menu item's label and the key
+    // every lookup compares: a window without one could not be named.
     out.name = lines[0].substr(0, voro_button::CAPTION_MAX);
+    if (out.name.empty())
+        return 0;
     out.title = lines[1];
     out.cols = clamped_number(lines[2].c_str());
     out.rows = clamped_number(next_arg(lines[2].c_str()));

@@ -25,7 +25,8 @@ struct popup_definition {
     int noscroll = 0, nowrap = 0, menuonly = 0;
 };
 
-// 0 (nothing to create) when the payload ends before its fifth line begins.
+// 0 (nothing to create) when the payload ends before its fifth line begins
+// or the name is empty.
 int parse_popup_definition(const char* payload, popup_definition& out);
 
 // The square bar button of one popup window; its name is the window's

@@ -75,6 +75,9 @@ void voro_popup_window::move_onto_screen() {
         p.x = 50;
     if (p.y < 0 || p.y >= sh - 20)
         p.y = 50;
+    // A frame shown again is placed anew by the window manager, while the
+    // toolkit still holds the old position and would skip a move to it.
+    Move(p.x + 1, p.y);
     Move(p.x, p.y);
 }
 

@@ -40,6 +40,7 @@ TEST(PopupDefinition, LinesSizesAndOptions) {
         {"w\n\n\n\n", 1, "w", "", 0, 0, "", 0, 0, 0},
         {"inv\nInventory\n40 20\ninventory", 0, "", "", 0, 0, "", 0, 0, 0},
         {"inv", 0, "", "", 0, 0, "", 0, 0, 0},
+        {"\nNameless\n10 10\nr\n", 0, "", "", 0, 0, "", 0, 0, 0},
         {"", 0, "", "", 0, 0, "", 0, 0, 0},
         {long_name + "\n" + long_line + "\n1 1\n" + long_line + "\n", 1, long_name.substr(0, 400),
          long_line.substr(0, 7999), 1, 1, long_line.substr(0, 7999), 0, 0, 0},
@@ -275,6 +276,15 @@ TEST_F(PopupTest, ControlNumbersCountTheBarNewestFirstThenTheMenuOnlyList) {
     mw->toggle_popup_window(1);
     EXPECT_EQ(received(), "") << "popups toggle only while logged in";
     EXPECT_FALSE(window("c")->IsShown());
+}
+
+// A definition with an empty name made a menu item with an empty label,
+// which the toolkit refuses.
+TEST_F(PopupTest, DefinitionWithoutANameCreatesNothing) {
+    create("\nNameless\n10 10\nr\n");
+    EXPECT_EQ(popups().count(), 0);
+    EXPECT_EQ(mw->popup_menu_count, 0);
+    EXPECT_NE(windows_menu()->FindItem(NOT_CONNECTED_ID), nullptr);
 }
 
 TEST_F(PopupTest, SecondDefinitionOfANameIsIgnored) {
