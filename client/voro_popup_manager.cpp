@@ -76,6 +76,22 @@ int parse_popup_definition(const char* payload, popup_definition& out) {
     return 1;
 }
 
+namespace {
+
+// A name as a menu label that shows it as it is: '&' would start a
+// mnemonic and a tab an accelerator.
+wxString menu_label(const char* name) {
+    wxString label = from_latin1(name);
+    label.Replace("&", "&&");
+    label.Replace("\t", " ");
+    return label;
+}
+
+// The text a menu item made for this name shows.
+wxString menu_text(const char* name) { return wxMenuItem::GetLabelText(menu_label(name)); }
+
+}  // namespace
+
 void popup_screen_size(int* width, int* height) {
     int w = global_display_xsize, h = global_display_ysize;
     if (w <= 0 || h <= 0) {
@@ -271,7 +287,7 @@ void voro_popup_manager::toggle_window(int n) {
 voro_popup_button* voro_popup_manager::find_button_by_label(const wxString& label) {
     for (voro_popup_button* list : {buttons, menu_only_buttons}) {
         for (voro_popup_button* b = list; b; b = b->next) {
-            if (from_latin1(b->name) == label)
+            if (menu_text(b->name) == label)
                 return b;
         }
     }
@@ -369,15 +385,6 @@ wxMenu* windows_menu(wxMenuBar* bar, int* index = nullptr) {
     return i == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(i));
 }
 
-// A name as a menu label that shows it as it is: '&' would start a
-// mnemonic and a tab an accelerator.
-wxString menu_label(const char* name) {
-    wxString label = from_latin1(name);
-    label.Replace("&", "&&");
-    label.Replace("\t", " ");
-    return label;
-}
-
 }  // namespace
 
 void voro_mw::clear_popup_menu() {
@@ -411,7 +418,7 @@ void voro_mw::check_popup_menu_item(const char* name, int on) {
     wxMenu* menu = windows_menu(menu_bar);
     if (!menu || !name)
         return;
-    wxString label = from_latin1(name);
+    wxString label = menu_text(name);
     for (wxMenuItem* item : menu->GetMenuItems()) {
         if (item->IsCheckable() && item->GetItemLabelText() == label) {
             item->Check(on != 0);

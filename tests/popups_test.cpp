@@ -351,6 +351,20 @@ TEST_F(PopupTest, MenuItemsToggleTheirWindowAndResetRestoresTheTextSize) {
     EXPECT_EQ(window("b")->GetClientSize(), wxSize(20 * cw, 3 * lh + lh / 2));
 }
 
+TEST_F(PopupTest, NamesWithMenuMarkupShowAsTheyAreAndStillToggle) {
+    connect_and_log_in();
+    create("a&b\nAB\n10 5\nrab\n");
+    create("tab\there\nT\n10 5\nrt\n");
+    ASSERT_NE(menu_item("a&b"), nullptr);
+    ASSERT_NE(menu_item("tab here"), nullptr);
+    mw->popup_menu_select(menu_item("a&b")->GetId());
+    EXPECT_EQ(received(), "tvlwindow open a&b\nrab\n");
+    EXPECT_TRUE(menu_item("a&b")->IsChecked());
+    mw->popup_menu_select(menu_item("tab here")->GetId());
+    EXPECT_EQ(received(), "tvlwindow open tab\there\nrt\n");
+    EXPECT_TRUE(menu_item("tab here")->IsChecked());
+}
+
 TEST_F(PopupTest, StoredGeometryIsUsedAndOffScreenPositionsMoveOnOpen) {
     connect_and_log_in();
     popup_data stored = TvConfig::GetPopupData("inv");
