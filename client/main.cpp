@@ -11,11 +11,13 @@
 #endif
 
 #include "audio_driver_pa.h"
+#include "dialogs.h"
 #include "images.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
+#include "vote.h"
 #include "voro_ansi_display.h"
 #include "voro_automap.h"
 #include "voro_download.h"
@@ -316,13 +318,17 @@ const voro_tag_entry TAG_TABLE[] = {
     {"chudiv", TAG_CHUDIV, [](voro_mw& w, const voro_tag&) { w.channel_undivert(); }},
     {"divert", TAG_DIVERT, [](voro_mw& w, const voro_tag& t) { w.tv_divert(t.data); }},
     {"undivert", TAG_UNDIVERT, [](voro_mw& w, const voro_tag&) { w.tv_undivert(); }},
-    {"config", TAG_CONFIG, nullptr},  // FIXME: config_cmd_process (menu bar issue)
+    {"config", TAG_CONFIG, [](voro_mw& w, const voro_tag& t) { w.config_cmd_process(t.data); }},
     {"skystate", TAG_SKYSTATE,
      [](voro_mw& w, const voro_tag& t) { w.status_bar->update_sky_display(t.data); }},
     {"icons", TAG_ICONS,
      [](voro_mw& w, const voro_tag& t) { w.status_bar->update_icon_display(t.data); }},
     // Matched by prefix: every name that begins with "votemenu".
-    {"votemenu", TAG_VOTEMENU, [](voro_mw& w, const voro_tag&) { w.rebuild_vote_menu(); }},
+    {"votemenu", TAG_VOTEMENU,
+     [](voro_mw& w, const voro_tag& t) {
+         setup_vote_menu(t.name + 8, t.data);
+         w.rebuild_vote_menu();
+     }},
     // Not matched by name: 'b' and "bf" followed by a positive number.
     {"b", TAG_HINT_BUTTON,
      [](voro_mw& w, const voro_tag& t) { w.hint_buttons->setup_button(t.name, t.data); }},
@@ -488,15 +494,13 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
-    // FIXME: the menu bar is created here, before the button groups (menu
-    // bar issue).
+    create_menu_bar();
     direction_buttons = new voro_direction_buttons(this);
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
     popup_manager = new voro_popup_manager(this);
     bind_popup_menu();
-    // FIXME: the channel window is created here, before the status panels;
-    // the two exit dialogs after the automap, as their issues build them.
+    channel_window = new voro_channel_window(this);
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
@@ -507,10 +511,11 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     global_automap_display = automap_display;
     automap_display->Hide();
     main_display->docked_automap = automap_display;
+    quit_warning = new quit_dialog(this, wxID_ANY, "Logoff Warning");
+    disconnect_warning = new disconnect_dialog(this, wxID_ANY, "Disconnect Warning");
 
-    // FIXME: the menus are built and attached here, their check marks set
-    // from the preferences (menu bar issue).
-    select_ansi_palette(TvConfig::GetFontColors());
+    bind_vote_menu_handlers(*this);
+    set_initial_menu_checks();
 
     SetBackgroundColour(*wxBLACK);
     input_window->line_edit.set_initial_font(global_font);
@@ -675,16 +680,6 @@ void voro_mw::send_ping() {
 
 void voro_mw::SaveTimer(wxTimerEvent&) { save_all_settings(); }
 
-int voro_mw::verify_program_exit() {
-    // FIXME: while logged in, the "Logoff Warning" dialog asks first; until
-    // it exists the program ends as it does when not logged in.
-    system_shutdown_handler();
-    return 1;
-}
-
-// FIXME: the daily voting reminder arrives with the Vote menu.
-void voro_mw::try_voting_reminder() {}
-
 // ---------------------------------------------------------------------------
 // Connecting and disconnecting
 
@@ -753,19 +748,24 @@ void voro_mw::process_socket_data(const char* data, int length) {
 }
 
 void voro_mw::display_socket_data(const char* text, int length) {
-    // FIXME: while channel_diverted is set, text goes to the channel
-    // window's diverted tab, and here only when that window is off or
-    // duplicates are wanted; until the window exists it all stays here.
-    output_display->display_socket_data(text, length);
+    if (!channel_diverted) {
+        output_display->display_socket_data(text, length);
+        return;
+    }
+    channel_window->display_socket_data(text, length);
+    if (!TvConfig::GetChannelWindow() || TvConfig::GetChannelDupe())
+        main_display->display_socket_data(text, length);
 }
 
-// FIXME: the channel window's displays join both helpers (channels and
-// popups issue).
-void voro_mw::clear_all_displays_changed_flag() { main_display->changed = 0; }
+void voro_mw::clear_all_displays_changed_flag() {
+    main_display->changed = 0;
+    channel_window->clear_all_displays_changed_flag();
+}
 
 void voro_mw::update_all_displays_changed_flag() {
     if (main_display->changed)
         main_display->refresh_text();
+    channel_window->update_all_displays_changed_flag();
 }
 
 void voro_mw::ring_bell() { wxBell(); }
@@ -826,10 +826,15 @@ void voro_mw::scroll_down(int n) {
 int voro_mw::has_mouse_selection() { return main_display->textctrl.has_mouse_selection(); }
 void voro_mw::clear_mouse_selection() { main_display->textctrl.clear_mouse_selection(); }
 
-// FIXME: the channel window's forwarding comes with that window.
-int voro_mw::channel_window_scrolling_enabled() { return 1; }
-void voro_mw::set_channel_window_scrolling(int) {}
-void voro_mw::clear_channel_window_selection() {}
+int voro_mw::channel_window_scrolling_enabled() {
+    return channel_window->current_channel_scrolling_enabled();
+}
+
+void voro_mw::set_channel_window_scrolling(int on) {
+    channel_window->set_current_channel_scrolling(on);
+}
+
+void voro_mw::clear_channel_window_selection() { channel_window->clear_mouse_selection(); }
 
 void voro_mw::repaint_status_bar() {
     if (status_bar)
@@ -956,14 +961,14 @@ void voro_mw::tv_undivert() {
     output_display = main_display;
 }
 
-// FIXME: channel_window->set_divert_channel(name) and
-// clear_divert_channel() (channels and popups issue).
-void voro_mw::channel_divert(const char*) { channel_diverted = 1; }
+void voro_mw::channel_divert(const char* name) {
+    channel_window->set_divert_channel(name);
+    channel_diverted = 1;
+}
 
-void voro_mw::channel_undivert() { channel_diverted = 0; }
-
-void voro_mw::rebuild_vote_menu() {
-    // FIXME: the Vote menu is stored and rebuilt here once the menu bar has it.
+void voro_mw::channel_undivert() {
+    channel_window->clear_divert_channel();
+    channel_diverted = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1048,7 +1053,7 @@ int voro_mw::run_client_command(const char* line) {
         process_tagged_data("sound", rest, 1);
         main_display->refresh();
     } else if (wordcmp(line, "//chanclear")) {
-        // FIXME: clears the channel window once it exists.
+        channel_window->clear();
         main_display->refresh();
     } else {
         return 0;
@@ -1531,7 +1536,7 @@ void voro_mw::reset_scrollbars() {
 void voro_mw::global_font_resync() {
     main_display->change_font(global_font);
     input_window->line_edit.change_font(global_font);
-    // FIXME: the channel window takes the font here (channels issue).
+    channel_window->change_font(global_font);
     if (popup_manager)
         popup_manager->change_font(global_font);
     TvConfig::SetFont(global_font);
@@ -1544,7 +1549,7 @@ void voro_mw::button_font_resync() {
     status_bar->change_button_font();
     group_display->change_button_font();
     automap_display->change_button_font();
-    // FIXME: change_button_font() on the channel window (channels issue).
+    channel_window->change_button_font();
     if (popup_manager)
         popup_manager->change_button_font();
     if (hint_buttons)
@@ -1566,8 +1571,7 @@ void voro_mw::global_change_theme(int redraw) {
     }
     status_display->change_theme();
     automap_display->change_theme();
-    // FIXME: change_theme() on the channel window,
-    // as each arrives.
+    channel_window->change_theme();
     resize();
     full_repaint();
 }
@@ -1580,9 +1584,12 @@ void voro_mw::menu_view_change_layout_helper() {
     full_repaint();
 }
 
-void voro_mw::show_channel_window(int shown) {
-    if (channel_window)
-        channel_window->Show(shown);
+// The layout shows it only while logged in, and places it before it shows:
+// a window switched on before its first placement would draw its tabs in a
+// corner.
+void voro_mw::show_channel_window(int) {
+    if (channel_window && mw_constructor_finished)
+        resize();
 }
 
 void voro_mw::hide_group_display() {

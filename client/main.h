@@ -393,7 +393,25 @@ public:
     int start_audio();
     void stop_audio();
 
-    // --- menus (their items come with the menu bar) ---
+    // --- menus (menus.cpp) ---
+    void create_menu_bar();
+    void set_initial_menu_checks();
+    void on_menu_command(wxCommandEvent& event);
+    void menu_file_connect();
+    void menu_file_disconnect();
+    void menu_file_logfile_save(wxCommandEvent& event);
+    void menu_file_clear_scrollback();
+    void menu_theme_font_colors(int value);
+    void send_ansi_palette_change_notify(const char* name);
+    void menu_theme_change_font();
+    void menu_theme_change_button_font();
+    void menu_maps_docked();
+    void menu_maps_size(int size);
+    void menu_help_ingame(const char* command);
+    void menu_help_web(int id);
+    void menu_help_about();
+    void menu_help_check_updates();
+    void config_cmd_process(const char* text);
     void enable_menu_items();
     // Sets the check mark of the menu item with this label, if it exists.
     void set_menu_check(const char* label, int checked);
@@ -412,7 +430,8 @@ public:
 
     // --- exit flow ---
     int verify_program_exit();
-    void try_voting_reminder();
+    void verify_disconnect();
+    int try_voting_reminder();
 
 private:
     void shutdown_now();

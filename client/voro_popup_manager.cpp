@@ -11,6 +11,7 @@
 #include <wx/weakref.h>
 
 #include "main.h"
+#include "menus.h"
 #include "tvconfig.h"
 #include "util.h"
 #include "voro_popup_window.h"
@@ -374,7 +375,6 @@ void voro_popup_manager::clear() {
 namespace {
 
 const int POPUP_ITEM_FIRST_ID = 12446;
-const int NOT_CONNECTED_ID = 12462;
 const int RESET_POSITIONS_ID = 12463;
 const char* const WINDOWS_MENU = "&Windows";
 
@@ -393,8 +393,8 @@ void voro_mw::clear_popup_menu() {
     if (!windows_menu(menu_bar, &index))
         return;
     wxMenu* menu = new wxMenu;
-    menu->Append(NOT_CONNECTED_ID, "Not Connected");
-    menu->Enable(NOT_CONNECTED_ID, false);
+    menu->Append(MENU_NOT_CONNECTED_ID, "Not Connected");
+    menu->Enable(MENU_NOT_CONNECTED_ID, false);
     delete menu_bar->Replace(static_cast<size_t>(index), menu, WINDOWS_MENU);
 }
 
@@ -402,8 +402,8 @@ void voro_mw::add_popup_menu_item(voro_popup_button* button) {
     wxMenu* menu = windows_menu(menu_bar);
     if (!menu || !button)
         return;
-    if (menu->FindItem(NOT_CONNECTED_ID))
-        menu->Destroy(NOT_CONNECTED_ID);
+    if (menu->FindItem(MENU_NOT_CONNECTED_ID))
+        menu->Destroy(MENU_NOT_CONNECTED_ID);
     if (!menu->FindItem(RESET_POSITIONS_ID)) {
         menu->AppendSeparator();
         menu->Append(RESET_POSITIONS_ID, "&Reset Window Positions");

@@ -1,5 +1,5 @@
 // Popup window definitions and the text that fills them, through a real
-// main window with a "&Windows" menu: definitions with lines missing, sizes
+// main window and its menu bar: definitions with lines missing, sizes
 // of any int, names of any bytes, more popups than the menu holds; appends
 // and diverts to names that exist or not; opening, closing, the Control
 // keys, the menu, positions saved and reset, disconnects, fonts and themes.
@@ -7,7 +7,6 @@
 // its sixteen popup items.
 #include <string>
 
-#include <wx/menu.h>
 #include <wx/wx.h>
 
 #include "fuzz_support.h"
@@ -20,7 +19,6 @@
 namespace {
 
 const int SCREEN_WIDTH = 1280, SCREEN_HEIGHT = 1024;
-const int NOT_CONNECTED_ID = 12462;
 
 const char* const NAMES[] = {"inv", "score", "who", "legend", "Inv", "", "a&b", "tab\there"};
 const int NAME_COUNT = int(sizeof NAMES / sizeof NAMES[0]);
@@ -42,12 +40,6 @@ voro_mw& the_window() {
         w->ping_timer.Stop();
         w->save_timer.Stop();
         w->started = 1;  // no tick may connect anywhere
-        wxMenuBar* bar = new wxMenuBar;
-        wxMenu* windows = new wxMenu;
-        windows->Append(NOT_CONNECTED_ID, "Not Connected");
-        bar->Append(windows, "&Windows");
-        w->SetMenuBar(bar);
-        w->menu_bar = bar;
         w->Show();
         fuzz_run_events();
         return w;

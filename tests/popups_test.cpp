@@ -8,6 +8,7 @@
 #include <string>
 
 #include "main.h"
+#include "menus.h"
 #include "socket.h"
 #include "test_support.h"
 #include "tvconfig.h"
@@ -64,9 +65,8 @@ TEST(PopupDefinition, LinesSizesAndOptions) {
 }
 
 // ---------------------------------------------------------------------------
-// On a main window with a "&Windows" menu and a server
+// On a main window with its menu bar and a server
 
-const int NOT_CONNECTED_ID = 12462;
 const int RESET_ID = 12463;
 
 class PopupTest : public ::testing::Test {
@@ -113,16 +113,6 @@ protected:
         mw->ping_timer.Stop();
         mw->save_timer.Stop();
         mw->started = 1;
-        wxMenuBar* bar = new wxMenuBar;
-        wxMenu* file = new wxMenu;
-        file->Append(wxID_EXIT, "E&xit");
-        bar->Append(file, "&File");
-        wxMenu* windows = new wxMenu;
-        windows->Append(NOT_CONNECTED_ID, "Not Connected");
-        windows->Enable(NOT_CONNECTED_ID, false);
-        bar->Append(windows, "&Windows");
-        mw->SetMenuBar(bar);
-        mw->menu_bar = bar;
         mw->Show();
     }
     void destroy_window() {
@@ -218,7 +208,7 @@ TEST_F(PopupTest, CreatedHiddenWithTitleSizeOptionsButtonAndMenuItem) {
     EXPECT_TRUE(item->IsCheckable());
     EXPECT_FALSE(item->IsChecked());
     EXPECT_EQ(item->GetId(), 12446);
-    EXPECT_EQ(windows_menu()->FindItem(NOT_CONNECTED_ID), nullptr);
+    EXPECT_EQ(windows_menu()->FindItem(MENU_NOT_CONNECTED_ID), nullptr);
     ASSERT_NE(windows_menu()->FindItem(RESET_ID), nullptr);
     EXPECT_EQ(windows_menu()->FindItem(RESET_ID)->GetItemLabel(), "&Reset Window Positions");
     EXPECT_EQ(mw->find_popup_display("inv"), &w->display);
@@ -284,7 +274,7 @@ TEST_F(PopupTest, DefinitionWithoutANameCreatesNothing) {
     create("\nNameless\n10 10\nr\n");
     EXPECT_EQ(popups().count(), 0);
     EXPECT_EQ(mw->popup_menu_count, 0);
-    EXPECT_NE(windows_menu()->FindItem(NOT_CONNECTED_ID), nullptr);
+    EXPECT_NE(windows_menu()->FindItem(MENU_NOT_CONNECTED_ID), nullptr);
 }
 
 TEST_F(PopupTest, SecondDefinitionOfANameIsIgnored) {
@@ -448,7 +438,7 @@ TEST_F(PopupTest, DisconnectClearsPopupsAndTheMenu) {
     EXPECT_EQ(mw->find_popup_display("inv"), nullptr);
     EXPECT_EQ(mw->popup_menu_count, 0);
     EXPECT_EQ(windows_menu()->GetMenuItemCount(), 1u);
-    wxMenuItem* item = windows_menu()->FindItem(NOT_CONNECTED_ID);
+    wxMenuItem* item = windows_menu()->FindItem(MENU_NOT_CONNECTED_ID);
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->IsEnabled());
     EXPECT_EQ(TvConfig::GetPopupData("inv").x, 120) << "positions are kept";

@@ -510,6 +510,42 @@ class Harness:
         self.focus()
         self.key("ctrl+alt+Escape")
 
+    def wait_dialog(self, title, timeout=10):
+        """The window id of the client's dialog with this title once it is
+        shown, or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.client.pid,
+                             "--name", "^%s$" % re.escape(title))
+            ids = r.stdout.split()
+            if ids:
+                return ids[0]
+            time.sleep(0.1)
+        return None
+
+    def dialog_geometry(self, dialog):
+        r = self.xdotool("getwindowgeometry", "--shell", dialog)
+        values = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def press_dialog_button(self, dialog, mnemonic):
+        """Activates a dialog's button by its underlined letter (Alt+letter),
+        with the pointer over the dialog so the window manager keeps the
+        focus there."""
+        x, y, w, hgt = self.dialog_geometry(dialog)
+        self.xdotool("mousemove", x + w // 2, y + hgt // 2)
+        self.xdotool("windowfocus", "--sync", dialog)
+        time.sleep(0.3)
+        self.key("alt+" + mnemonic)
+
+    def close_window_logged_in(self):
+        """Closes the window while a character is in the game: the client
+        asks first ("Logoff Warning"), and "Exit Program" ends it anyway."""
+        self.close_window()
+        dialog = self.wait_dialog("Logoff Warning")
+        self.require(dialog is not None, "closing the window while logged in showed no Logoff Warning")
+        self.press_dialog_button(dialog, "e")
+
     def screenshot(self, label="shot"):
         self.shot_count += 1
         path = os.path.join(self.work, "%02d-%s" % (self.shot_count, label))

@@ -165,7 +165,7 @@ def docked_walk(h):
 def test(h):
     h.start_server()
     docked_walk(h)
-    h.close_window()
+    h.close_window_logged_in()
     h.check(h.wait_client_exit(15) == 0, "the client did not end cleanly")
     h.check_no_sanitizer_report()
 

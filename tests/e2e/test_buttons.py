@@ -201,7 +201,7 @@ def blue_run(h):
     check_logged_in_looks(h, s, shot, colors, "blue", hovered="E")
     check_hovered(h, shot, s.keypad("E"), colors, "blue: keypad E")
     click_and_expect(h, s.keypad("E"), "^east$", "blue: keypad E")
-    h.close_window()
+    h.close_window_logged_in()
     h.check(h.wait_client_exit(15) == 0, "the client did not end cleanly (blue)")
     h.check_no_sanitizer_report()
 

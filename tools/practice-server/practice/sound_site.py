@@ -1,4 +1,5 @@
-"""The practice web site: a sound pack served over HTTP on 127.0.0.1.
+"""The practice web site: a sound pack and voting pages ("/vote/<n>")
+served over HTTP on 127.0.0.1.
 
 At start the site synthesises a few short tones and encodes them with
 oggenc (Debian vorbis-tools) into a temporary folder. The client fetches
@@ -114,12 +115,16 @@ class SoundPack:
 
 
 PACK = None
+PORT = None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         data = None
         name = None
+        if self.path.startswith("/vote/"):
+            self.vote_page()
+            return
         if self.path.startswith("/soundpack/") and self.path.endswith(".ogg"):
             name = self.path[len("/soundpack/"):-len(".ogg")]
             data = PACK.read(name)
@@ -139,6 +144,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(SLOW_PAUSE)
 
+    def vote_page(self):
+        """The voting pages the "votemenu" tags point at."""
+        log("http GET %s 200" % self.path)
+        body = b"<html><body>Thank you for voting for the practice world.</body></html>\n"
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def log_message(self, *args):
         pass  # every request is logged once, above
 
@@ -150,11 +165,17 @@ class Server(http.server.ThreadingHTTPServer):
 def start(port):
     """Builds the pack and serves it on 127.0.0.1:port (0 picks a free one)
     from a daemon thread; returns the port."""
-    global PACK
+    global PACK, PORT
     PACK = SoundPack()
     server = Server((HOST, port), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server.server_address[1]
+    PORT = server.server_address[1]
+    return PORT
+
+
+def url(path):
+    """A link into the site, e.g. url("/vote/1")."""
+    return "http://%s:%d%s" % (HOST, PORT, path)
 
 
 def running():

@@ -50,11 +50,29 @@ def say(session, args):
 
 @registry.command("quit")
 def quit_game(session, args):
+    # "quit -check": the client asks before it closes; nothing ends here.
+    if args == "-check":
+        session.write("\nReady to leave? Type ", "bold", "yellow", "recall", "reset",
+                      " and then ", "bold", "yellow", "quit", "reset", ".\n")
+        session.prompt()
+        return
     session.quit("\nGoodbye, %s. Come back soon!\n" % session.name)
+
+
+@registry.command("recall")
+def recall(session, args):
+    session.write("\nYou pray, and a warm light carries you home.\n")
+    session.room = world.ROOMS[world.START_ROOM]
+    session.show_room()
 
 
 @registry.command("help")
 def help_list(session, args):
-    session.write("\n", "bold", "white", "Commands:", "reset", " ",
-                  " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
+    if args.lower() == "me":  # the client's "More Commands" item
+        session.write("\n", "bold", "white", "More help:", "reset",
+                      " try ", "bold", "yellow", "tour", "reset",
+                      " for a tour of the client's panels.\n")
+    else:
+        session.write("\n", "bold", "white", "Commands:", "reset", " ",
+                      " ".join(sorted(w for w in registry.commands if len(w) > 2)), "\n")
     session.prompt()
