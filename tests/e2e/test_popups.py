@@ -114,7 +114,7 @@ def quit_client(h, what):
     # the pointer enters the main window anew first.
     h.xdotool("mousemove", 5, 1015)
     time.sleep(0.3)
-    h.close_window()
+    h.close_window_logged_in()
     h.check(h.wait_client_exit(15) == 0, "the client did not end cleanly (%s)" % what)
     h.check_no_sanitizer_report()
 
