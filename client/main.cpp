@@ -310,7 +310,8 @@ const voro_tag_entry TAG_TABLE[] = {
     {"hp", TAG_HP, [](voro_mw& w, const voro_tag& t) { w.display_hp(t.data); }},
     {"sound", TAG_SOUND, [](voro_mw&, const voro_tag& t) { tag_sound(t.data); }},
     {"bclear", TAG_BCLEAR, [](voro_mw& w, const voro_tag&) { w.hint_buttons->clear(); }},
-    {"window_create", TAG_WINDOW_CREATE, nullptr},  // FIXME: popup_manager->create_window (popups issue)
+    {"window_create", TAG_WINDOW_CREATE,
+     [](voro_mw& w, const voro_tag& t) { w.popup_manager->create_window(t.data); }},
     {"append", TAG_APPEND, [](voro_mw& w, const voro_tag& t) { w.tv_append(t.data); }},
     {"unappend", TAG_UNAPPEND, [](voro_mw& w, const voro_tag&) { w.tv_unappend(); }},
     {"chdiv", TAG_CHDIV, [](voro_mw& w, const voro_tag& t) { w.channel_divert(t.data); }},
@@ -497,8 +498,8 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     direction_buttons = new voro_direction_buttons(this);
     hint_buttons = new voro_hint_buttons(this);
     fkey_manager = new voro_fkey_manager(this);
-    // FIXME: the popup manager is created here, before the channel window
-    // (channels and popups issue).
+    popup_manager = new voro_popup_manager(this);
+    bind_popup_menu();
     channel_window = new voro_channel_window(this);
     group_display = new voro_group_display(this, wxID_ANY, "group display");
     status_display = new voro_status_display(this, wxID_ANY, "status display");
@@ -638,15 +639,23 @@ void voro_mw::system_shutdown_handler() { global_shutdown_flag = 5; }
 
 void voro_mw::shutdown_now() {
     poll_timer.Stop();
-    save_all_settings();
+    save_settings_at_exit();
     Destroy();
 }
 
 void voro_mw::save_all_settings() {
-    // FIXME: the popup windows (closed first, keeping their positions) join
-    // here when they exist.
+    if (popup_manager)
+        popup_manager->save_positions();
     save_system_config();
     voro_soundpack::save_version_info();
+}
+
+void voro_mw::save_settings_at_exit() {
+    if (popup_manager) {
+        forget_popup_output();
+        popup_manager->clear();
+    }
+    save_all_settings();
 }
 
 void voro_mw::OnClose(wxCloseEvent& event) {
@@ -656,7 +665,7 @@ void voro_mw::OnClose(wxCloseEvent& event) {
         return;
     }
     poll_timer.Stop();
-    save_all_settings();
+    save_settings_at_exit();
     Destroy();
 }
 
@@ -722,7 +731,8 @@ void voro_mw::socket_disconnect(const char* message) {
     hint_buttons->disable_cmd_buttons();
     hint_buttons->enable_disconnected_buttons();
     automap_display->full_clear();
-    // FIXME: popup_manager->clear() (channels and popups issue).
+    forget_popup_output();
+    popup_manager->clear();
 
     resize();
     full_repaint();
@@ -833,8 +843,9 @@ void voro_mw::repaint_status_bar() {
 
 void voro_mw::history_display() { input_window->line_edit.history_display(); }
 
-void voro_mw::toggle_popup_window(int) {
-    // FIXME: popup windows toggle here (only while logged in) once they exist.
+void voro_mw::toggle_popup_window(int n) {
+    if (logged_in && popup_manager)
+        popup_manager->toggle_window(n);
 }
 
 // ---------------------------------------------------------------------------
@@ -910,10 +921,11 @@ void voro_mw::write_no_popup_message() {
     main_display->refresh();
 }
 
-voro_ansi_display* voro_mw::find_popup_display(const char*) {
-    // FIXME: the popup manager's displays are looked up here once it exists.
-    return nullptr;
+voro_ansi_display* voro_mw::find_popup_display(const char* name) {
+    return popup_manager ? popup_manager->find_display(name) : nullptr;
 }
+
+void voro_mw::forget_popup_output() { output_display = main_display; }
 
 void voro_mw::tv_append(const char* name) {
     voro_ansi_display* display = find_popup_display(name);
@@ -1525,8 +1537,8 @@ void voro_mw::global_font_resync() {
     main_display->change_font(global_font);
     input_window->line_edit.change_font(global_font);
     channel_window->change_font(global_font);
-    // FIXME: the popup manager takes the font here (channels and popups
-    // issue).
+    if (popup_manager)
+        popup_manager->change_font(global_font);
     TvConfig::SetFont(global_font);
     automap_display->change_font();
 }
@@ -1538,7 +1550,8 @@ void voro_mw::button_font_resync() {
     group_display->change_button_font();
     automap_display->change_button_font();
     channel_window->change_button_font();
-    // FIXME: change_button_font() on the popup manager, as it arrives.
+    if (popup_manager)
+        popup_manager->change_button_font();
     if (hint_buttons)
         hint_buttons->change_theme();
     if (fkey_manager)

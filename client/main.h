@@ -22,6 +22,7 @@ class voro_group_display;
 class voro_status_display;
 class voro_status_bar;
 class voro_popup_manager;
+class voro_popup_button;
 class voro_automap_display;
 class voro_automap_frame;
 class voro_fkey_manager;
@@ -330,6 +331,8 @@ public:
     void tag_event(const char* payload);
     void write_no_popup_message();
     voro_ansi_display* find_popup_display(const char* name);
+    // Text stops going to a popup display that is about to go away.
+    void forget_popup_output();
     void rebuild_vote_menu();
 
     // --- client commands ---
@@ -415,6 +418,16 @@ public:
     void zoom_in();
     void zoom_out();
 
+    // --- the "&Windows" menu of the popup windows (voro_popup_manager.cpp);
+    //     each item toggles the popup it is named after ---
+    void clear_popup_menu();
+    void add_popup_menu_item(voro_popup_button* button);
+    void check_popup_menu_item(const char* name, int on);
+    void popup_menu_select(int id);
+    void popup_menu_handler(wxCommandEvent& event);
+    void popup_menu_reset(wxCommandEvent& event);
+    void bind_popup_menu();
+
     // --- exit flow ---
     int verify_program_exit();
     void verify_disconnect();
@@ -422,7 +435,10 @@ public:
 
 private:
     void shutdown_now();
+    // Positions and files, with the popups left open (the save timer).
     void save_all_settings();
+    // At exit: the popups close first, keeping their positions.
+    void save_settings_at_exit();
     void drain_socket();
     void run_tick_work();
     wxDECLARE_EVENT_TABLE();

@@ -24,6 +24,7 @@
 #include "voro_hint_buttons.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
+#include "voro_popup_manager.h"
 #include "voro_status_display.h"
 #include "vote.h"
 
@@ -401,9 +402,10 @@ void parse_cmd_status_bar(voro_mw& w, config_subcommand sub) {
         w.status_display->start_newbie_demo_mode_flashing();
 }
 
-void parse_cmd_popup_display(voro_mw&, config_subcommand sub) {
+void parse_cmd_popup_display(voro_mw& w, config_subcommand sub) {
     TvConfig::SetPopupDisplay(sub != CONFIG_DISABLE);
-    // FIXME: on flash, popup_manager->start_newbie_demo_mode_flashing() (wired at merge)
+    if (sub == CONFIG_FLASH && w.popup_manager)
+        w.popup_manager->start_newbie_demo_mode_flashing();
 }
 
 void parse_cmd_main_display(voro_mw& w, config_subcommand) { w.main_display->start_newbie_demo_mode_flashing(); }

@@ -16,6 +16,9 @@ A feature module (practice/features/<name>.py) registers what it needs:
     @registry.on_room
     def room_extras(session, room): ...        # after a room is shown
 
+    @registry.on_logout
+    def gone(session): ...                     # the logged-in player left
+
 and is listed in practice/features/__init__.py.
 """
 
@@ -28,6 +31,7 @@ class Registry:
         self.patterns = []
         self.login_hooks = []
         self.room_hooks = []
+        self.logout_hooks = []
 
     def command(self, *names):
         def add(handler):
@@ -48,6 +52,10 @@ class Registry:
 
     def on_login(self, hook):
         self.login_hooks.append(hook)
+        return hook
+
+    def on_logout(self, hook):
+        self.logout_hooks.append(hook)
         return hook
 
     def on_room(self, hook):

@@ -54,7 +54,11 @@ class Session:
                    "reset", "\r\n", "dim", "white", "(no real game runs here)", "reset",
                    "\r\n")
         if self.login(pending):
-            self.play()
+            try:
+                self.play()
+            finally:
+                for hook in registry.logout_hooks:
+                    hook(self)
         if not self.conn.closed.is_set():
             self.conn.close()
 
