@@ -223,6 +223,7 @@ class Harness:
         self.port = None
         self.record_path = os.path.join(self.work, "record.txt")
         self.window = None
+        self.menu_bar_height = None
         self.shot_count = 0
         self.failures = []
         self.reaper = subprocess.Popen([PYTHON, "-c", REAPER], stdin=subprocess.PIPE,
@@ -387,6 +388,7 @@ class Harness:
                                   stdout=open(os.path.join(self.work, "client-%d.out" % self.client_runs), "w"),
                                   stderr=open(self.client_err_path, "w"))
         self.window = None
+        self.menu_bar_height = None
         return self.client
 
     def client_alive(self):
@@ -448,6 +450,35 @@ class Harness:
         r = self.xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in r.stdout.split() if "=" in line)
         return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def client_geometry(self):
+        """(x, y, width, height) of the main window's client area: the
+        window less its menu bar, where the panels are laid out."""
+        x, y, w, h = self.window_geometry()
+        if self.menu_bar_height is None:
+            self.menu_bar_height = self.measure_menu_bar(x, y, w)
+        m = self.menu_bar_height
+        return x, y + m, w, h - m
+
+    def measure_menu_bar(self, x, y, w, timeout=5.0):
+        """Rows of light grey at the window's top right, where the menu bar
+        has no titles: the bar and its bottom line. The toolkit's theme
+        fixes the height, so it is read from the screen once per client."""
+        def light(shot, row):
+            r, g, b = bytes.fromhex(shot.pixel(x + w - 3, row))
+            return min(r, g, b) >= 0xd0 and max(r, g, b) - min(r, g, b) <= 8
+        deadline = time.time() + timeout
+        while True:
+            shot = self.capture()
+            if light(shot, y):
+                break
+            if time.time() > deadline:
+                return 0
+            time.sleep(0.2)
+        rows = 0
+        while y + rows < shot.height and light(shot, y + rows):
+            rows += 1
+        return rows
 
     def focus(self):
         x, y, w, h = self.window_geometry()
@@ -549,21 +580,23 @@ class Harness:
     def screenshot(self, label="shot"):
         self.shot_count += 1
         path = os.path.join(self.work, "%02d-%s" % (self.shot_count, label))
+        image = self.capture(path + ".png")
+        image.save_png(path + ".png")
+        return image
+
+    def capture(self, path=None):
+        """The screen, not saved."""
         try:
-            subprocess.run(["import", "-display", self.display, "-window", "root",
-                            "-depth", "8", "rgb:" + path + ".rgb"], env=self.env,
-                           check=True, capture_output=True, timeout=30)
+            r = subprocess.run(["import", "-display", self.display, "-window", "root",
+                                "-depth", "8", "rgb:-"], env=self.env,
+                               check=True, capture_output=True, timeout=30)
         except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
             raise TestFailure("screenshot failed: %s" % e)
-        with open(path + ".rgb", "rb") as f:
-            data = f.read()
-        os.remove(path + ".rgb")
+        data = r.stdout
         w, h = SCREEN
         if len(data) != w * h * 3:
             raise TestFailure("screenshot has %d bytes, expected %d" % (len(data), w * h * 3))
-        image = Image(w, h, data, path + ".png")
-        image.save_png(path + ".png")
-        return image
+        return Image(w, h, data, path)
 
     # --- verdicts ---
 

@@ -36,7 +36,7 @@ WALK = [
 
 
 def centre(h):
-    x, y, _, _ = h.window_geometry()
+    x, y, _, _ = h.client_geometry()
     return x + MAP_X + VIEW // 2, y + MAP_Y + VIEW // 2
 
 
@@ -95,7 +95,7 @@ def wait_settled(seconds=1.2):
 def focus_command_line(h):
     h.focus()
     # A click into the command line makes its keyboard focus certain.
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     h.click(x + w // 2, y + hgt - 90, 1)
     time.sleep(0.3)
 

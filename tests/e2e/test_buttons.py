@@ -47,7 +47,7 @@ class Screen:
     """Where the panels are on the screen for one window."""
 
     def __init__(self, h):
-        self.x, self.y, self.w, self.h = h.window_geometry()
+        self.x, self.y, self.w, self.h = h.client_geometry()
 
     def keypad(self, caption):
         bx, by, bw, bh = keypad(caption)

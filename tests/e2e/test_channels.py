@@ -42,7 +42,7 @@ def command(h, line, settle=1.0):
 
 def regions(h):
     """(tab row, channel text, main output) boxes on the screen."""
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     channel_height = (hgt - INPUT) * 25 // 100
     tabs = (x, y, w, 16)
     channel = (x, y + 30, w, channel_height - 34)
@@ -92,7 +92,7 @@ def start(h, dupe):
 
 
 def stop(h, what):
-    h.close_window()
+    h.close_window_logged_in()
     h.check(h.wait_client_exit(15) == 0, "the client did not end cleanly (%s)" % what)
     h.check_no_sanitizer_report()
 

@@ -46,7 +46,7 @@ def output_frame(h, shot, what):
 
 def background_box(h, layout):
     """A strip of window background that no panel covers in this layout."""
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     if layout == 0:
         # Below the keypad's place in the right column, above the logo.
         return (x + w - RIGHT_COLUMN + 4, y + 200, RIGHT_COLUMN - 8, 200)
@@ -54,7 +54,7 @@ def background_box(h, layout):
 
 
 def logo_box(h, layout):
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     if layout == 0:
         return (x + w - LOGO_WIDTH, y + hgt - 60, LOGO_WIDTH, 60)
     if layout == 1:
@@ -63,7 +63,7 @@ def logo_box(h, layout):
 
 
 def check_placement(h, shot, layout, what):
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     fx, fy, fw, fh = output_frame(h, shot, what)
     left = 0 if layout == 0 else LEFT_COLUMN
     h.check(abs((fx - x) - left) <= 2,

@@ -147,7 +147,7 @@ def test(h):
     h.send_line("tour")
     time.sleep(1.5)
     toured = h.screenshot("toured")
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     column = (x + w - 110, y + 150, 110, hgt - 300)
     h.check(not hidden.same_region(toured, column), "the tour did not bring the hint buttons back")
 

@@ -76,7 +76,7 @@ def command(h, line, settle=1.0):
 
 
 def boxes(h, left):
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     bar = (x + left, y + hgt - STATUS_BAR, w - left, STATUS_BAR)
     strip = (x + left, y + hgt - STATUS_BAR - INPUT - STRIP, w - left, STRIP)
     return bar, strip
@@ -189,7 +189,7 @@ def edges(h, shot, box):
 
 
 def check_vertical_group(h):
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     shot = h.screenshot("group-vertical")
     health, movement = edges(h, shot, (x, y, LEFT_COLUMN, 200))
     first, second = sorted(health)[:2]
@@ -201,7 +201,7 @@ def check_vertical_group(h):
 
 
 def check_horizontal_group(h):
-    x, y, w, hgt = h.window_geometry()
+    x, y, w, hgt = h.client_geometry()
     shot = h.screenshot("group-horizontal")
     # Inside the output, at its right edge.
     health, movement = edges(h, shot, (x + w // 2, y, w // 2, 250))
@@ -226,7 +226,7 @@ def run(h, layout, group, checks):
     bar, strip = boxes(h, left)
     for check in checks:
         check(h, bar, strip)
-    h.close_window()
+    h.close_window_logged_in()
     h.check(h.wait_client_exit(15) == 0, "the client did not end cleanly (layout %d)" % layout)
     h.check_no_sanitizer_report()
 
