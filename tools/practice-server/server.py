@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from practice import features  # noqa: E402,F401  (fills the command table)
 from practice import scenario, sound_site  # noqa: E402
+from practice.features import channels  # noqa: E402
 from practice.connection import Connection, Recorder, log  # noqa: E402
 from practice.session import Session  # noqa: E402
 
@@ -43,6 +44,8 @@ def parse_options(argv):
     p.add_argument("--web-port", type=int, default=-1,
                    help="serve the sound pack over HTTP on this port (0 picks a free one)")
     p.add_argument("--web-port-file", help="write the web site's port to this file")
+    p.add_argument("--chatter", action="store_true",
+                   help="other players talk on the chat channels from the login on")
     options = p.parse_args(argv)
     if not 0 <= options.port <= 65535:
         p.error("--port must be 0..65535")
@@ -99,6 +102,7 @@ def serve_world(listener, recorder, rng, port):
 
 def main(argv):
     options = parse_options(argv)
+    channels.chatter_from_login = options.chatter
     steps = None
     if options.scenario:
         steps, error = scenario.load(options.scenario)

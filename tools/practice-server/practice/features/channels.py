@@ -8,7 +8,7 @@ player every CHATTER_SECONDS, cycling through the channels, once the
 player has talked on a channel or said "chatter on" (so that sessions that
 never use the channels, and the tests that take pictures of them, see no
 chat); "chatter off" stops it for good, "chatter now" sends one message on
-every channel at once.
+every channel at once. The server's --chatter starts it at the login.
 """
 
 import itertools
@@ -18,6 +18,7 @@ from .. import wire
 from ..registry import registry
 
 CHATTER_SECONDS = 5.0
+chatter_from_login = False  # the server's --chatter
 
 # channel -> (colour of its lines, verb of others, verb of the player)
 CHANNELS = {
@@ -80,6 +81,9 @@ def run_chatter(session, c):
 @registry.on_login
 def start(session):
     c = chatter(session)
+    if chatter_from_login:
+        with c.lock:
+            c.running = 1
     threading.Thread(target=run_chatter, args=(session, c), daemon=True).start()
 
 
