@@ -1397,17 +1397,20 @@ void voro_mw::resize() {
         if (in.popup_bar)
             place(popup_manager, r.popup);
     }
-    if (in.status_bar && status_bar) {
+    if (in.status_bar && status_bar)
         place(status_bar, r.status_bar);
-        status_bar->repaint();
-    }
     input_window->SetSize(r.input.x, r.input.y, r.input.width, r.input.height);
     if (status_display) {
-        status_display->set_border_sides(BORDER_ALL_SIDES);
-        status_display->set_switches(in.hp_bar, in.exp_bar, in.enemy_bar);
+        // Laid out again on every login: drawn again only when its looks or
+        // its place change (a new size draws through its own resize).
+        const int looks_changed =
+            status_display->set_looks(BORDER_ALL_SIDES, in.hp_bar, in.exp_bar, in.enemy_bar);
         if (r.status_display_height) {
-            place(status_display, r.status_display);
-            status_display->repaint();
+            const layout_rect& d = r.status_display;
+            const bool moved = status_display->GetRect() != wxRect(d.x, d.y, d.width, d.height);
+            place(status_display, d);
+            if (looks_changed || moved)
+                status_display->repaint();
         }
     }
     if (channel_window) {

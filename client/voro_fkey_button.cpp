@@ -51,7 +51,10 @@ void voro_fkey_button::setup(const char* definition, int, int is_active) {
 
 void voro_fkey_button::clear() { setup(nullptr, 0, 0); }
 
+// Every login enables the keys again: an unchanged key keeps its pictures.
 void voro_fkey_button::set_enable(int is_active) {
+    if (active == is_active)
+        return;
     active = is_active;
     redraw_bitmaps();
 }

@@ -61,7 +61,12 @@ void voro_sky_bar::update_time(int is_outdoors, int visible, int is_overcast, in
     repaint();
 }
 
-void voro_sky_bar::resize(int) { repaint(); }
+// Placed again with the status bar on every layout: the same size keeps
+// its drawing.
+void voro_sky_bar::resize(int size_changed) {
+    if (size_changed)
+        repaint();
+}
 
 void voro_sky_bar::draw_glow(voro_bitmap& bmp, const voro_color& sky) const {
     const int W = bmp.GetWidth(), H = bmp.GetHeight(), t = minute_of_day;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "main.h"
 #include "tvconfig.h"
@@ -127,9 +128,13 @@ int voro_status_bar::update_sky_display(const char* payload) {
     return 1;
 }
 
-void voro_status_bar::resize(int) {
+// The layout places the bar on every login and look change: only a new
+// size or new text measures draw it again (showing or moving it brings a
+// paint event of its own).
+void voro_status_bar::resize(int size_changed) {
     wxSize size = GetClientSize();
     const int W = std::max(size.GetWidth(), 1), H = std::max(size.GetHeight(), 1);
+    const int before[] = {right_edge, lock_x, text_y, ping_right, ping_x, time_right, time_left};
     right_edge = W;
     lock_x = W - LOCK_SIZE;
     int pw, ph, tw, th;
@@ -149,7 +154,9 @@ void voro_status_bar::resize(int) {
         d = SKY_MIN_WIDTH;
     }
     sky->SetSize(SKY_X, 1, d, H - 2);
-    repaint();
+    const int after[] = {right_edge, lock_x, text_y, ping_right, ping_x, time_right, time_left};
+    if (size_changed || !std::equal(std::begin(before), std::end(before), std::begin(after)))
+        repaint();
 }
 
 int voro_status_bar::scrolling_locked() const { return scroll_source && !scroll_source->following; }

@@ -83,6 +83,14 @@ public:
         show_exp = exp != 0;
         show_enemy = enemy != 0;
     }
+    // Both of the above; returns 1 when either changed what is drawn.
+    int set_looks(int sides, int hpbars, int exp, int enemy) {
+        const bool same = border_sides == sides && show_hpbars == (hpbars != 0) &&
+                          show_exp == (exp != 0) && show_enemy == (enemy != 0);
+        set_border_sides(sides);
+        set_switches(hpbars, exp, enemy);
+        return same ? 0 : 1;
+    }
 
     virtual void reset();
     // The tag payloads; each returns 1 when it repainted (or asked for a
