@@ -18,14 +18,9 @@ voro_mw& the_window() {
     static voro_mw* mw = [] {
         fuzz_start_toolkit();
         fuzz_start_preferences();
-        voro_mw* w = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        w->poll_timer.Stop();  // nothing here reaches the network
-        w->ping_timer.Stop();
-        w->save_timer.Stop();
-        w->started = 1;
+        voro_mw* w = fuzz_new_main_window();
         w->logged_in = 1;  // the layout shows the channel window
         TvConfig::SetChannelWindow(1);
-        w->Show();
         fuzz_run_events();
         return w;
     }();

@@ -31,14 +31,7 @@ voro_mw& the_window() {
     static voro_mw* mw = [] {
         fuzz_start_toolkit();
         fuzz_start_preferences();
-        voro_mw* w = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        w->poll_timer.Stop();  // ticks come from the input
-        w->ping_timer.Stop();
-        w->save_timer.Stop();
-        w->started = 1;  // the first tick must not connect anywhere
-        w->Show();
-        fuzz_run_events();
-        return w;
+        return fuzz_new_main_window();
     }();
     return *mw;
 }

@@ -72,6 +72,17 @@ void fuzz_run_events() {
     wxTheApp->ProcessIdle();
 }
 
+voro_mw* fuzz_new_main_window() {
+    voro_mw* w = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    w->poll_timer.Stop();
+    w->ping_timer.Stop();
+    w->save_timer.Stop();
+    w->started = 1;  // a tick must not connect anywhere
+    w->Show();
+    fuzz_run_events();
+    return w;
+}
+
 void fuzz_window_target_flags(int* argc, char*** argv) {
     static std::vector<char*> args;
     static char no_leaks[] = "-detect_leaks=0";

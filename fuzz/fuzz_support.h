@@ -20,6 +20,12 @@ void fuzz_start_preferences();
 // Runs pending toolkit events (paints, sizes, deletions) once.
 void fuzz_run_events();
 
+class voro_mw;
+
+// A shown main window (after the two starts above) whose timers stand
+// still and that never connects: the input drives every tick.
+voro_mw* fuzz_new_main_window();
+
 // For targets that drive real windows, from LLVMFuzzerInitialize: turns
 // libFuzzer's leak check after each input off. The toolkit fills caches as
 // it goes, so the check would run LeakSanitizer on nearly every input;

@@ -35,14 +35,7 @@ voro_mw& the_window() {
         fuzz_start_preferences();
         global_display_xsize = SCREEN_WIDTH;
         global_display_ysize = SCREEN_HEIGHT;
-        voro_mw* w = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        w->poll_timer.Stop();
-        w->ping_timer.Stop();
-        w->save_timer.Stop();
-        w->started = 1;  // no tick may connect anywhere
-        w->Show();
-        fuzz_run_events();
-        return w;
+        return fuzz_new_main_window();
     }();
     return *mw;
 }
