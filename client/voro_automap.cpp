@@ -113,6 +113,12 @@ void voro_automap_display::repaint_dc(voro_bitmap& canvas) {
     canvas.DrawPixel(W - 1, 0, voro_BLACK);
     canvas.DrawPixel(0, H - 1, voro_BLACK);
     canvas.DrawPixel(W - 1, H - 1, voro_BLACK);
+}
+
+// The map view is drawn again with the title line, but not from inside the
+// display's own paint: an expose of the display exposes the view by itself.
+void voro_automap_display::repaint() {
+    voro_embedded_window::repaint();
     renderer.repaint();
 }
 

@@ -40,6 +40,7 @@ public:
 
     int animation_callback(int ms) override;
     void resize(int) override {}
+    void repaint() override;
     void repaint_dc(voro_bitmap& canvas) override;
 
 private:

@@ -43,8 +43,9 @@ public:
     // panel that redraws whole (the default) returns all of it.
     virtual wxRect update_canvas();
 
-    // Draws now and copies what changed (nothing while hidden).
-    void repaint();
+    // Draws now and copies what changed (nothing while hidden). A panel
+    // whose look changed calls it; an expose only copies the canvas again.
+    virtual void repaint();
     void repaint_handler(wxPaintEvent& event);
     void discard_erase_event_handler(wxEraseEvent& event);
     void resize_handler(wxSizeEvent& event);

@@ -182,7 +182,14 @@ void voro_status_bar::repaint_dc(voro_bitmap& bmp) {
     }
     if (border_sides)
         draw_bottom_mode_border(bmp, bmp.GetWidth(), bmp.GetHeight());
-    sky->Refresh(false);
+}
+
+// Not from repaint_dc: asking the sky to repaint from inside the bar's own
+// paint starts the next paint of both, every frame, for good. An expose of
+// the bar exposes the sky by itself.
+void voro_status_bar::repaint() {
+    voro_status_display_base::repaint();
+    sky->repaint();
 }
 
 const char* voro_status_bar::tooltip_at(int x) const {

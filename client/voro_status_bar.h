@@ -58,6 +58,8 @@ public:
     int update_sky_display(const char* payload);
 
     void resize(int size_changed) override;
+    // The sky is drawn again with the bar.
+    void repaint() override;
     void repaint_dc(voro_bitmap& bmp) override;
     void mouse_event_handler(wxMouseEvent& event);
     // The tooltip at x; null: none.
