@@ -733,6 +733,9 @@ void voro_mw::socket_disconnect(const char* message) {
     automap_display->full_clear();
     forget_popup_output();
     popup_manager->clear();
+    // A divert cut by the disconnect would send the next session's text
+    // to a tab.
+    channel_undivert();
 
     resize();
     full_repaint();
@@ -971,6 +974,11 @@ void voro_mw::channel_undivert() {
     channel_diverted = 0;
 }
 
+void voro_mw::clear_channels() {
+    channel_window->clear();
+    channel_undivert();
+}
+
 // ---------------------------------------------------------------------------
 // Client commands
 
@@ -1053,7 +1061,7 @@ int voro_mw::run_client_command(const char* line) {
         process_tagged_data("sound", rest, 1);
         main_display->refresh();
     } else if (wordcmp(line, "//chanclear")) {
-        channel_window->clear();
+        clear_channels();
         main_display->refresh();
     } else {
         return 0;

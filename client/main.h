@@ -322,6 +322,8 @@ public:
     void tv_undivert();
     void channel_divert(const char* name);
     void channel_undivert();
+    // Empties the channel tabs; an open divert ends with them.
+    void clear_channels();
     void display_hp(const char* data);
     void display_enemy_hp(const char* data);
     void display_xp_percentages(const char* data);

@@ -609,7 +609,7 @@ void voro_mw::menu_file_disconnect() {
 void voro_mw::menu_file_clear_scrollback() {
     main_display->clear_scrollback();
     if (channel_window)
-        channel_window->clear();
+        clear_channels();
     display_set_default_colors();
     for (const char* text : {"\n", "\n", "Scrollback cleared.\n", "\n"})
         main_display->write(text);

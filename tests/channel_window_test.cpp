@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,31 @@ TEST_F(ChannelRouting, DivertSplitAcrossPiecesAndChanclear) {
     EXPECT_TRUE(has(mw->channel_window->find_channel("b")->display.get(), "nested"));
     EXPECT_FALSE(has(mw->channel_window->find_channel("a")->display.get(), "nested"));
     EXPECT_TRUE(has(mw->main_display, "main again"));
+}
+
+// A divert still open when the connection drops or the tabs are cleared
+// sent every later line to a tab: with duplicates off the main output went
+// silent until the server happened to undivert.
+TEST_F(ChannelRouting, OpenDivertEndsAtDisconnectAndClear) {
+    TvConfig::SetChannelWindow(1);
+    TvConfig::SetChannelDupe(0);
+    struct {
+        const char* what;
+        std::function<void()> cut;
+    } rows[] = {
+        {"disconnect", [&] { mw->socket_disconnect("Connection lost."); }},
+        {"//chanclear", [&] { mw->handle_async_control_command("//chanclear", 0); }},
+        {"clear scrollback", [&] { mw->menu_file_clear_scrollback(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        feed(";schdiv;gossip;echdiv;Borin gossips, 'so");
+        r.cut();
+        EXPECT_EQ(mw->channel_diverted, 0);
+        feed("The next room.\n");
+        EXPECT_TRUE(has(mw->main_display, "The next room."));
+        mw->main_display->clear_scrollback();
+    }
 }
 
 TEST_F(ChannelRouting, EscapeHelpersReachTheCurrentTab) {
