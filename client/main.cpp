@@ -1566,7 +1566,7 @@ void voro_mw::button_font_resync() {
     if (hint_buttons)
         hint_buttons->change_theme();
     if (fkey_manager)
-        fkey_manager->change_theme();
+        fkey_manager->change_button_font();
 }
 
 void voro_mw::global_change_theme(int redraw) {

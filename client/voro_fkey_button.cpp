@@ -151,8 +151,8 @@ void voro_fkey_button::redraw_bitmaps() {
                : key_look{&t.disabled_face, SHADE_RAISED, nullptr, nullptr},
         active ? key_look{&t.lit_hover_face, SHADE_RAISED, &t.lit_hover_frame, &t.lit_hover_text}
                : key_look{&t.plain_face, SHADE_RAISED, &t.plain_hover_frame, nullptr},
-        key_look{&t.pressed_face, SHADE_SUNKEN, &t.pressed_frame, &t.pressed_text},
-        key_look{&t.pressed_face, SHADE_SUNKEN, &t.pressed_frame, &t.pressed_text},
+        key_look{&t.pressed_face, SHADE_SUNKEN, &t.pressed_frame, active ? &t.pressed_text : nullptr},
+        key_look{&t.pressed_face, SHADE_SUNKEN, &t.pressed_frame, active ? &t.pressed_text : nullptr},
         key_look{&t.disabled_face, SHADE_RAISED, nullptr, active ? &t.disabled_text : nullptr},
     };
     int width = button_width(), height = button_height();

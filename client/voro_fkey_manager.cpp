@@ -42,6 +42,12 @@ void voro_fkey_manager::change_theme() {
         b->redraw_bitmaps();
 }
 
+// The captions break where the new font's widths say.
+void voro_fkey_manager::change_button_font() {
+    for (auto& b : buttons)
+        b->ResetSize();
+}
+
 void voro_fkey_manager::clear_buttons() {
     for (auto& b : buttons)
         b->clear();

@@ -32,6 +32,7 @@ public:
     void show_handler(int on) override;
     void resize() override;
     void change_theme() override;
+    void change_button_font();
 
     // Eight square buttons of height - 5 with 3-pixel gaps.
     static int calc_min_xsize(int height) { return 8 * height - 10; }

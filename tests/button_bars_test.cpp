@@ -226,13 +226,15 @@ TEST_F(FkeyButton, ActiveAndInactiveLooks) {
         };
         check(active_rows, 5, "active");
         b->set_enable(0);
+        // Held down, an inactive key shows no old caption either.
         const row inactive_rows[] = {
             {&b->image_default, &t.disabled_face, nullptr, nullptr},
             {&b->image_default_hover, &t.plain_face, &t.plain_hover_frame, nullptr},
-            {&b->image_clicked, &t.pressed_face, &t.pressed_frame, &t.pressed_text},
+            {&b->image_clicked, &t.pressed_face, &t.pressed_frame, nullptr},
+            {&b->image_clicked_hover, &t.pressed_face, &t.pressed_frame, nullptr},
             {&b->image_disabled, &t.disabled_face, nullptr, nullptr},
         };
-        check(inactive_rows, 4, "inactive");
+        check(inactive_rows, 5, "inactive");
         b->Destroy();
     }
 }
@@ -317,6 +319,31 @@ TEST_F(FkeyBar, DefinitionsSetAndClearKeys) {
         EXPECT_STREQ(b->text, "");
         EXPECT_EQ(b->active, 0);
     }
+}
+
+// A new button font breaks the captions where its own widths say, at once
+// rather than at the next layout.
+TEST_F(FkeyBar, ButtonFontChangeBreaksCaptionsAgain) {
+    bar->SetSize(0, 0, 358, 46);
+    bar->setup_button("bf1", "cast heal on me");
+    bar->setup_button("bf2", "attack the orc");
+    voro_font* large = global_button_large_font;
+    const wxFont before = *large;
+    for (int size : {before.GetPointSize() + 6, std::max(before.GetPointSize() - 4, 3)}) {
+        wxFont f = before;
+        f.SetPointSize(size);
+        large->bulk_change_font(f);
+        bar->change_button_font();
+        for (int i : {0, 1}) {
+            auto* fresh = new voro_fkey_button(frame, i + 1);
+            fresh->SetSize(bar->buttons[i]->GetSize().GetWidth(), bar->buttons[i]->GetSize().GetHeight());
+            fresh->setup(bar->buttons[i]->text, 1, 1);
+            EXPECT_STREQ(bar->buttons[i]->line1.c_str(), fresh->line1.c_str()) << size;
+            EXPECT_STREQ(bar->buttons[i]->line2.c_str(), fresh->line2.c_str()) << size;
+            fresh->Destroy();
+        }
+    }
+    large->bulk_change_font(before);
 }
 
 // ---------------------------------------------------------------------------
