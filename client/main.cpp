@@ -2,6 +2,8 @@
 
 #include <wx/display.h>
 #include <wx/socket.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +13,7 @@
 #endif
 
 #include "audio_driver_pa.h"
+#include "desktop.h"
 #include "dialogs.h"
 #include "images.h"
 #include "random.h"
@@ -459,7 +462,34 @@ int voro_app::OnExit() {
 
 voro_frame::voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                        const wxSize& size, long style)
-    : wxFrame(parent, id, title, pos, size, style, title), debug_name("voro frame " + title) {}
+    : wxFrame(parent, id, title, pos, size, style, title), debug_name("voro frame " + title) {
+    if (style & wxFRAME_FLOAT_ON_PARENT)
+        Bind(wxEVT_ACTIVATE, &voro_frame::activate_handler, this);
+}
+
+bool voro_frame::Show(bool show) {
+    if (!show || IsShown() || showing_quietly || !(GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT))
+        return wxFrame::Show(show);
+    // The toolkit's quiet show calls Show again.
+    showing_quietly = true;
+    ShowWithoutActivating();
+    showing_quietly = false;
+    shown_at_ms = wxGetLocalTimeMillis().GetValue();
+    return true;
+}
+
+// Some window managers focus every new frame whatever it asks for: the
+// keyboard goes back to the command line, unless the player clicked.
+void voro_frame::activate_handler(wxActivateEvent& event) {
+    event.Skip();
+    const long long now = wxGetLocalTimeMillis().GetValue();
+    if (!event.GetActive() || !shown_at_ms || now - shown_at_ms > QUIET_SHOW_MS)
+        return;
+    shown_at_ms = 0;
+    if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
+        return;
+    CallAfter([] { return_keyboard_to_command_line(); });
+}
 
 // ---------------------------------------------------------------------------
 // Main window construction
@@ -1647,6 +1677,15 @@ void voro_mw::stop_audio() { ::stop_audio(); }
 
 // ---------------------------------------------------------------------------
 // Focus
+
+// Without raising the main window: a popup just opened stays in sight.
+void return_keyboard_to_command_line() {
+    if (!main_window)
+        return;
+    main_window->input_window->SetFocus();
+    if (!give_keyboard_to(main_window))
+        main_window->Raise();
+}
 
 int transfer_focus_main(wxWindow* w) {
     if (!w)

@@ -209,7 +209,18 @@ class voro_frame : public wxFrame {
 public:
     voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
                const wxSize& size, long style);
+    // A frame floating on the main window (a popup, the map) opens without
+    // taking the keyboard from the command line.
+    bool Show(bool show = true) override;
     wxString debug_name;
+
+private:
+    // How long after a quiet show an activation counts as the window
+    // manager's, not the player's.
+    static constexpr long long QUIET_SHOW_MS = 1500;
+    void activate_handler(wxActivateEvent& event);
+    bool showing_quietly = false;
+    long long shown_at_ms = 0;
 };
 
 class voro_mw : public voro_frame, public voro_stream_sink {
@@ -447,6 +458,9 @@ private:
 };
 
 int transfer_focus_main(wxWindow* w);
+// The keyboard back to the command line from a frame the window manager
+// focused on its own.
+void return_keyboard_to_command_line();
 
 // Globals of the main window; all touched by the GUI thread only.
 extern voro_mw* main_window;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The floating automap: Control M opens its frame, titled "Morvane Map",
-with the map of the wilds in it, and closes it again."""
+with the map of the wilds in it, leaves the keyboard on the command line,
+and closes it again."""
 
 import subprocess
 import time
@@ -27,6 +28,11 @@ def floating_frame(h):
     h.key("ctrl+m")
     time.sleep(1.0)
     h.check(map_frame_visible(h), "Control M did not open the map frame")
+    # The frame opens without taking the keyboard from the command line.
+    start = len(h.record())
+    h.send_line("look")
+    h.check(h.wait_record("^look$", 10, start) is not None,
+            "typed after Control M, the command never reached the server: the map frame took the keyboard")
     for frame in map_frames(h):
         h.xdotool("windowmove", frame, 1040, 40)
     time.sleep(0.5)

@@ -4,7 +4,8 @@ inventory, score and who-list popups at the login; Control 1 opens the
 newest (the inventory), the server receives the open line and the refresh
 command and the window shows the text it sent back; a change in the world
 refills the open window; closing the frame sends the close line; the
-window's position survives a restart of the client."""
+window's position survives a restart of the client. Opening a popup leaves
+the keyboard on the command line."""
 
 import os
 import re
@@ -119,8 +120,26 @@ def quit_client(h, what):
     h.check_no_sanitizer_report()
 
 
+def typing_goes_on_after_control_1(h):
+    """A popup opens without taking the keyboard: what the player types
+    next still reaches the server from the command line."""
+    h.focus()
+    start = len(h.record())
+    h.key("ctrl+1")
+    opened = h.wait_record("^tvlwindow open inv$", 10, start)
+    h.require(opened is not None, "Control 1 did not send the open line")
+    h.require(popup_window(h) is not None, "no inventory window was shown")
+    time.sleep(1.0)  # the window manager maps the new frame
+    h.send_line("look")
+    h.check(h.wait_record("^look$", 10, opened) is not None,
+            "typed after Control 1, the command never reached the server: the popup took the keyboard")
+    h.key("ctrl+1")
+    h.check(popup_hidden(h), "Control 1 again did not close the popup")
+
+
 def first_run(h):
     log_in(h)
+    typing_goes_on_after_control_1(h)
     window = open_with_control_1(h, "first open")
     # Away from the command line and the pointer's usual place.
     h.xdotool("windowmove", "--sync", window, MOVED_TO[0], MOVED_TO[1])
