@@ -1,15 +1,19 @@
 #!/usr/bin/python3
 """Figures of the real client, measured from outside: the resident memory
-right after it connected, and its CPU time while a loopback server floods
-it with coloured prose.
+right after it connected, its CPU time while a loopback server floods it
+with coloured prose, and its CPU while connected and idle, before and after
+a login.
 
-    client_figures.py --client build-bench/tovic [--mib 20]
+    client_figures.py --client build-bench/tovic [--mib 20] [--idle-seconds 20]
 
 Starts a private Xvfb and a throw-away HOME whose system file points the
 client at a listener on 127.0.0.1, waits for the greeting line, reads the
 client's resident memory, then sends the flood as fast as the client takes
 it and reads the client's own CPU time (user + system, from /proc) once its
-socket has nothing left unread. Prints one "name: value" line per figure.
+socket has nothing left unread. The idle figures come from fresh clients:
+one that is only connected, one that the server logged in with the login
+tag and then sent nothing; each settles first, then its CPU is read over
+the idle seconds. Prints one "name: value" line per figure.
 """
 
 import argparse
@@ -119,54 +123,98 @@ def read_greeting(conn, timeout):
     conn.settimeout(None)
 
 
-def run(client, mib):
-    work = tempfile.mkdtemp(prefix="tovic-figures-")
-    xvfb = proc = None
-    try:
-        xvfb, display = start_xvfb(work)
+class session:
+    """A private Xvfb, a throw-away HOME and the client connected to a
+    listener on 127.0.0.1, greeted; everything ends with the block."""
+
+    def __init__(self, client):
+        self.client = client
+        self.work = tempfile.mkdtemp(prefix="tovic-figures-")
+        self.xvfb = self.proc = self.conn = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        self.xvfb, display = start_xvfb(self.work)
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
         port = listener.getsockname()[1]
-        home = os.path.join(work, "home")
+        home = os.path.join(self.work, "home")
         os.makedirs(os.path.join(home, ".config", "morvane"))
         with open(os.path.join(home, ".config", "morvane", "morvane.cfg"), "w") as f:
             f.write(CONFIG % port)
         env = dict(os.environ, DISPLAY=display, HOME=home)
         env.pop("XAUTHORITY", None)
-        proc = subprocess.Popen([client], env=env, cwd=work, stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(work, "client.err"), "w"),
-                                start_new_session=True)
+        self.proc = subprocess.Popen([self.client], env=env, cwd=self.work, stdout=subprocess.DEVNULL,
+                                     stderr=open(os.path.join(self.work, "client.err"), "w"),
+                                     start_new_session=True)
         listener.settimeout(60)
-        conn, peer = listener.accept()
-        read_greeting(conn, 60)
+        self.conn, self.peer = listener.accept()
+        listener.close()
+        read_greeting(self.conn, 60)
         time.sleep(SETTLE_SECONDS)
-        figures = {"rss_after_connect_MB": resident_mb(proc.pid)}
 
-        flood = prose(mib * 1024 * 1024)
-        before = cpu_seconds(proc.pid)
-        conn.sendall(flood)
-        deadline = time.monotonic() + 600
-        while unread_bytes(peer[1]) > 0 and time.monotonic() < deadline:
-            time.sleep(0.01)
-        used = cpu_seconds(proc.pid) - before
-        figures["flood_cpu_s_per_MiB"] = used / (len(flood) / (1024.0 * 1024.0))
-        conn.close()
-        return figures
-    finally:
-        for p in (proc, xvfb):
+    def __exit__(self, *exc):
+        if self.conn is not None:
+            self.conn.close()
+        for p in (self.proc, self.xvfb):
             if p is not None and p.poll() is None:
                 p.kill()
                 p.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def cpu_percent(self, seconds):
+        """The client's CPU over the next `seconds`, in percent of a core."""
+        before, start = cpu_seconds(self.proc.pid), time.monotonic()
+        time.sleep(seconds)
+        return 100.0 * (cpu_seconds(self.proc.pid) - before) / (time.monotonic() - start)
+
+
+def flood_figures(client, mib):
+    with session(client) as s:
+        figures = {"rss_after_connect_MB": resident_mb(s.proc.pid)}
+        flood = prose(mib * 1024 * 1024)
+        before = cpu_seconds(s.proc.pid)
+        s.conn.sendall(flood)
+        deadline = time.monotonic() + 600
+        while unread_bytes(s.peer[1]) > 0 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        used = cpu_seconds(s.proc.pid) - before
+        figures["flood_cpu_s_per_MiB"] = used / (len(flood) / (1024.0 * 1024.0))
+        return figures
+
+
+def idle_figure(client, seconds, logged_in):
+    with session(client) as s:
+        if logged_in:
+            # The login shows the panels; then the server says nothing more.
+            s.conn.sendall(b";slogin;Alda;elogin;")
+            time.sleep(SETTLE_SECONDS)
+        return s.cpu_percent(seconds)
+
+
+def run(client, mib, idle_seconds):
+    figures = flood_figures(client, mib)
+    figures["idle_cpu_percent"] = idle_figure(client, idle_seconds, False)
+    figures["idle_cpu_percent_logged_in"] = idle_figure(client, idle_seconds, True)
+    return figures
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--client", required=True)
     p.add_argument("--mib", type=int, default=20)
+    p.add_argument("--idle-seconds", type=float, default=20.0)
     options = p.parse_args()
-    for name, value in sorted(run(os.path.abspath(options.client), options.mib).items()):
+    figures = run(os.path.abspath(options.client), options.mib, options.idle_seconds)
+    for name, value in sorted(figures.items()):
         print("%s: %.3f" % (name, value))
 
 
