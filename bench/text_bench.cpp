@@ -2,11 +2,13 @@
 // memory per byte of scrollback (a light and a colour-heavy mix) and of an
 // empty display, paint time with a short and a very long scrollback and
 // with the copy to the window, re-wrapping a million lines, and the longest
-// event-loop turn of a resize and a rerender at ten million lines.
+// event-loop turn of a resize and a rerender at ten million lines, and
+// saving a million lines as a log file.
 #include <benchmark/benchmark.h>
 #include <wx/wx.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "main.h"
 #include "stream_sample.h"
 #include "tvconfig.h"
+#include "voro_ansi_display.h"
 #include "voro_main_window.h"
 
 namespace {
@@ -339,5 +342,50 @@ void BM_rerender_10m_lines(benchmark::State& state) {
     state.counters["rerender_max_turn_ms_10m_lines"] = longest;
 }
 BENCHMARK(BM_rerender_10m_lines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Saving the whole of a million lines as the log save writes it: the
+// replay into the file with a progress that reads the clock after every
+// chunk as the save's does, then the close. Wall time, as the player waits
+// for the disk too; the file is in memory where the system has a memory
+// file system.
+class clock_progress : public voro_log_progress {
+public:
+    int update(uint64_t, uint64_t) override {
+        last = wall_ms();
+        return 1;
+    }
+    double last = 0;
+};
+
+double log_save_s(benchmark::State& state, int html) {
+    voro_main_window* output = big_output::million().setup->output;
+    std::string path = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    path += "/tovic-log-bench-" + std::to_string(getpid()) + (html ? ".html" : ".txt");
+    std::vector<double> seen;
+    for (auto _ : state) {
+        double start = wall_ms();
+        FILE* f = fopen(path.c_str(), "wb");
+        clock_progress progress;
+        int complete = f && (html ? output->render_html_to_file(f, time(nullptr), progress)
+                                  : output->render_text_to_file(f, progress));
+        if (!f || fclose(f) != 0 || !complete)
+            state.SkipWithError("the log was not written");
+        double ms = wall_ms() - start;
+        seen.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    unlink(path.c_str());
+    return median(seen) / 1000.0;
+}
+
+void BM_log_save_1m_lines_plain(benchmark::State& state) {
+    state.counters["log_save_s_1m_lines_plain"] = log_save_s(state, 0);
+}
+BENCHMARK(BM_log_save_1m_lines_plain)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_log_save_1m_lines_html(benchmark::State& state) {
+    state.counters["log_save_s_1m_lines_html"] = log_save_s(state, 1);
+}
+BENCHMARK(BM_log_save_1m_lines_html)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,14 +4,23 @@
 #include "menus.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/fontdlg.h>
 #include <wx/menu.h>
+#include <wx/progdlg.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "main.h"
 #include "settings.h"
@@ -630,6 +639,16 @@ log_file_choice show_log_file_dialog(wxWindow* parent) {
 
 log_file_choice (*choose_log_file)(wxWindow* parent) = show_log_file_dialog;
 
+int log_save_dialog_delay_ms = LOG_SAVE_DIALOG_DELAY_MS;
+
+namespace {
+
+void leave_progress_dialog_alone(wxProgressDialog&) {}
+
+}  // namespace
+
+void (*log_save_dialog_updated)(wxProgressDialog& dialog) = leave_progress_dialog_alone;
+
 namespace {
 
 // Like fopen(path, "wb"), except that a pipe without a reader fails at once
@@ -647,6 +666,164 @@ FILE* open_log_file(const char* path) {
     return f;
 }
 
+// Names tried for the growing file before giving up ("log.txt.part",
+// "log.txt.1.part", ...): an old one may be left from a crash.
+const int PART_NAME_TRIES = 10;
+
+// Where a log is written: into a new file beside the chosen one that takes
+// its name only when complete, or (`part` empty) straight into the file.
+struct log_target {
+    FILE* file = nullptr;
+    std::string path;  // the name the log ends under
+    std::string part;  // the name it grows under
+};
+
+// The file a link points at, so that the link keeps pointing at the log.
+std::string resolved_path(const char* path) {
+    char* real = realpath(path, nullptr);
+    std::string out = real ? real : path;
+    free(real);
+    return out;
+}
+
+// A new file beside `path`, exclusively ours; it takes the permissions of
+// the file it will replace.
+FILE* create_part_file(const std::string& path, const struct stat* replaced, std::string* part) {
+    for (int n = 0; n < PART_NAME_TRIES; n++) {
+        std::string name = path + (n ? "." + std::to_string(n) : std::string()) + ".part";
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return nullptr;
+        if (replaced)
+            fchmod(fd, replaced->st_mode & 07777);
+        FILE* f = fdopen(fd, "wb");
+        if (!f) {
+            close(fd);
+            unlink(name.c_str());
+            return nullptr;
+        }
+        *part = name;
+        return f;
+    }
+    return nullptr;
+}
+
+// A pipe or a device cannot be replaced by a rename, and a file we may not
+// write must keep failing as it did: those, and a folder that takes no new
+// file, are written in place.
+log_target open_log_target(const char* path) {
+    log_target t;
+    t.path = path;
+    struct stat st;
+    int exists = stat(path, &st) == 0;
+    if (!exists || (S_ISREG(st.st_mode) && access(path, W_OK) == 0)) {
+        if (exists)
+            t.path = resolved_path(path);
+        t.file = create_part_file(t.path, exists ? &st : nullptr, &t.part);
+    }
+    if (!t.file) {
+        t.path = path;
+        t.part.clear();
+        t.file = open_log_file(path);
+    }
+    return t;
+}
+
+// Closes the log; a complete one that reached the disk whole takes its
+// name, anything else leaves no file under it. 1 when saved.
+int finish_log(log_target& t, int complete) {
+    int ok = complete && !ferror(t.file);
+    if (fclose(t.file) != 0)
+        ok = 0;  // the last buffer did not fit either
+    t.file = nullptr;
+    if (t.part.empty())
+        return ok;
+    if (ok && rename(t.part.c_str(), t.path.c_str()) != 0)
+        ok = 0;
+    if (!ok)
+        unlink(t.part.c_str());
+    return ok;
+}
+
+// Shows a long log save's progress with a Cancel button; a short one shows
+// nothing.
+class log_save_progress : public voro_log_progress {
+public:
+    log_save_progress(wxWindow* parent, const char* path)
+        : parent(parent),
+          message(wxString::Format("Saving logfile '%s'...",
+                                   wxFileName(wxString(path, *wxConvFileName)).GetFullName())),
+          start(clock::now()) {}
+    int update(uint64_t done, uint64_t total) override;
+    int cancelled() const { return was_cancelled; }
+
+private:
+    typedef std::chrono::steady_clock clock;
+    // Steps of the bar; the last is never reached, as that would end the
+    // dialog before the file is closed.
+    static constexpr int STEPS = 1000;
+
+    wxWindow* parent;
+    wxString message;
+    clock::time_point start, shown;
+    std::unique_ptr<wxProgressDialog> dialog;
+    int was_cancelled = 0;
+};
+
+int log_save_progress::update(uint64_t done, uint64_t total) {
+    clock::time_point now = clock::now();
+    if (!dialog) {
+        if (now - start < std::chrono::milliseconds(log_save_dialog_delay_ms))
+            return 1;
+        dialog.reset(new wxProgressDialog("Save Logfile", message, STEPS, parent,
+                                          wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE |
+                                              wxPD_ELAPSED_TIME | wxPD_REMAINING_TIME));
+    } else if (now - shown < std::chrono::milliseconds(LOG_SAVE_UPDATE_MS)) {
+        return 1;  // a click on Cancel is seen only while the dialog updates
+    }
+    shown = now;
+    int step = total ? int(std::min<uint64_t>(done * STEPS / total, STEPS - 1)) : 0;
+    bool go_on = dialog->Update(step);
+    log_save_dialog_updated(*dialog);
+    was_cancelled = !go_on || dialog->WasCancelled();
+    return !was_cancelled;
+}
+
+// Server text reaches the scrollback on the poll tick: while the progress
+// dialog lets events through, the tick rests, so that the log holds the
+// scrollback as it was when the player chose to save it. A shutdown
+// countdown on the tick resumes with it.
+class poll_pause {
+public:
+    explicit poll_pause(voro_mw& w) : window(w), was_running(w.poll_timer.IsRunning()) {
+        window.poll_timer.Stop();
+    }
+    ~poll_pause() {
+        if (was_running && !window.IsBeingDeleted())
+            window.poll_timer.Start();
+    }
+    poll_pause(const poll_pause&) = delete;
+    poll_pause& operator=(const poll_pause&) = delete;
+
+private:
+    voro_mw& window;
+    bool was_running;
+};
+
+enum log_save_result { LOG_SAVED, LOG_CANCELLED, LOG_NOT_WRITTEN };
+
+log_save_result write_log(voro_mw& w, log_target& target, int html, const char* path) {
+    poll_pause pause(w);
+    log_save_progress progress(&w, path);
+    int complete = html ? w.main_display->render_html_to_file(target.file, time(nullptr), progress)
+                        : w.main_display->render_text_to_file(target.file, progress);
+    if (finish_log(target, complete))
+        return LOG_SAVED;
+    return progress.cancelled() ? LOG_CANCELLED : LOG_NOT_WRITTEN;
+}
+
 }  // namespace
 
 void voro_mw::menu_file_logfile_save(wxCommandEvent&) {
@@ -654,24 +831,30 @@ void voro_mw::menu_file_logfile_save(wxCommandEvent&) {
     if (!choice.ok)
         return;
     const char* path = choice.path.c_str();
-    FILE* f = path[0] ? open_log_file(path) : nullptr;
+    log_target target = path[0] ? open_log_target(path) : log_target();
     if (!path[0]) {
         display_write("\n\nError - unable to open file, no name specified?");
-    } else if (!f) {
+    } else if (!target.file) {
         display_write("\n\nError - unable to open file '");
         display_write(path);
         display_write("'.\nLogfile was not saved!\n\n");
     } else {
-        if (choice.filter == 0) {
-            main_display->render_html_to_file(f);
-            display_write("\n\nHTML log saved to file '");
-        } else {
-            main_display->render_text_to_file(f);
-            display_write("\n\nPlain text log saved to file '");
+        int html = choice.filter == 0;
+        switch (write_log(*this, target, html, path)) {
+        case LOG_SAVED:
+            display_write(html ? "\n\nHTML log saved to file '" : "\n\nPlain text log saved to file '");
+            display_write(path);
+            display_write("'.\n\n");
+            break;
+        case LOG_CANCELLED:
+            display_write("\n\nLogfile was not saved!\n\n");
+            break;
+        case LOG_NOT_WRITTEN:
+            display_write("\n\nError - unable to write file '");
+            display_write(path);
+            display_write("'.\nLogfile was not saved!\n\n");
+            break;
         }
-        display_write(path);
-        display_write("'.\n\n");
-        fclose(f);
     }
     main_display->refresh_text();
 }

@@ -11,6 +11,7 @@
 
 #include "util.h"
 
+class wxProgressDialog;
 class wxWindow;
 
 // First and last command id of the items the menu bar handles itself (the
@@ -54,6 +55,18 @@ extern log_file_choice (*choose_log_file)(wxWindow* parent);
 extern int (*choose_font)(wxWindow* parent, const wxFont& initial, wxFont* chosen);
 
 log_file_choice show_log_file_dialog(wxWindow* parent);
+
+// --- the log save's progress ---
+
+// A log save that runs longer than this many milliseconds shows its
+// progress in a dialog with a Cancel button (tests set 0), then updates it
+// at most every LOG_SAVE_UPDATE_MS.
+extern int log_save_dialog_delay_ms;
+const int LOG_SAVE_DIALOG_DELAY_MS = 500;
+const int LOG_SAVE_UPDATE_MS = 80;
+// Called after each update of that dialog: tests press its Cancel button
+// there. Does nothing in the program.
+extern void (*log_save_dialog_updated)(wxProgressDialog& dialog);
 int show_font_dialog(wxWindow* parent, const wxFont& initial, wxFont* chosen);
 
 #endif

@@ -901,21 +901,40 @@ const char* const html_class_lines[21] = {
 
 namespace {
 
-// The replay list as the raw text.
-class text_file_sink : public voro_replay_sink {
+// Writes a log without telling anyone how far it got.
+class no_log_progress : public voro_log_progress {
 public:
-    explicit text_file_sink(FILE* f) : file(f) {}
-    void node(const voro_run_colour&) override {}
-    void text(const char* t, size_t n) override { fwrite(t, 1, n, file); }
+    int update(uint64_t, uint64_t) override { return 1; }
+};
+
+// A log sink that stops at the first chunk the file did not take, or when
+// the progress says so.
+class log_file_sink : public voro_replay_sink {
+public:
+    log_file_sink(FILE* f, voro_log_progress& p) : file(f), progress(p) {}
+    int chunk_done(uint64_t done, uint64_t total) override {
+        return !ferror(file) && progress.update(done, total);
+    }
+
+protected:
+    FILE* file;
 
 private:
-    FILE* file;
+    voro_log_progress& progress;
+};
+
+// The replay list as the raw text.
+class text_file_sink : public log_file_sink {
+public:
+    using log_file_sink::log_file_sink;
+    void node(const voro_run_colour&) override {}
+    void text(const char* t, size_t n) override { fwrite(t, 1, n, file); }
 };
 
 // The replay list as spans of HTML.
-class html_file_sink : public voro_replay_sink {
+class html_file_sink : public log_file_sink {
 public:
-    explicit html_file_sink(FILE* f) : file(f) {}
+    using log_file_sink::log_file_sink;
     ~html_file_sink() override { close_span(); }
     void node(const voro_run_colour& c) override {
         close_span();
@@ -930,21 +949,30 @@ public:
     }
 
 private:
-    FILE* file;
     bool open = false;
 };
 
 }  // namespace
 
 void voro_ansi_display::render_text_to_file(FILE* f) {
+    no_log_progress quiet;
+    render_text_to_file(f, quiet);
+}
+
+int voro_ansi_display::render_text_to_file(FILE* f, voro_log_progress& progress) {
     rerender_flush();
-    text_file_sink sink(f);
-    textctrl.replay(sink);
+    text_file_sink sink(f, progress);
+    return textctrl.replay(sink);
 }
 
 void voro_ansi_display::render_html_to_file(FILE* f) { render_html_to_file(f, time(nullptr)); }
 
 void voro_ansi_display::render_html_to_file(FILE* f, time_t now) {
+    no_log_progress quiet;
+    render_html_to_file(f, now, quiet);
+}
+
+int voro_ansi_display::render_html_to_file(FILE* f, time_t now, voro_log_progress& progress) {
     rerender_flush();
     fputs("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n", f);
     const char* when = ctime(&now);
@@ -958,8 +986,10 @@ void voro_ansi_display::render_html_to_file(FILE* f, time_t now) {
     fputs("</head>\n", f);
     fputs("<body><pre><tt>\n", f);
     {
-        html_file_sink sink(f);
-        textctrl.replay(sink);
+        html_file_sink sink(f, progress);
+        if (!textctrl.replay(sink))
+            return 0;
     }
     fputs("\n</tt></pre></body>\n</html>\n", f);
+    return 1;
 }

@@ -31,6 +31,14 @@ void select_ansi_palette(int font_colors);
 // again.
 extern int trigger_disable;
 
+// Told how far a log file has got while it is written; returning 0 stops
+// the writing there.
+class voro_log_progress {
+public:
+    virtual ~voro_log_progress() {}
+    virtual int update(uint64_t done, uint64_t total) = 0;
+};
+
 class voro_ansi_scrollbar : public wxScrollBar {
 public:
     voro_ansi_scrollbar(wxWindow* parent, int id);
@@ -151,6 +159,11 @@ public:
     void render_html_to_file(FILE* f);
     // The same with the time shown in the title given.
     void render_html_to_file(FILE* f, time_t now);
+    // The same, telling `progress` after each chunk of text: 1 when the
+    // whole log went out, 0 when `progress` stopped it or the file stopped
+    // taking bytes (its error flag tells which).
+    int render_text_to_file(FILE* f, voro_log_progress& progress);
+    int render_html_to_file(FILE* f, time_t now, voro_log_progress& progress);
 
     // --- voro_embedded_window ---
     void resize(int size_changed) override;

@@ -973,9 +973,10 @@ size_t voro_scrollback::memory_used() const {
 // The replay list: every replayed run in order, with the exceptions put
 // back; runs written straight in are left out, and a replayed run without
 // the node mark continues the node before it.
-void voro_scrollback::replay(voro_replay_sink& sink) const {
+int voro_scrollback::replay(voro_replay_sink& sink, uint64_t before, uint64_t total) const {
     bool started = false;
-    for (const chunk_ref& ref : chunks) {
+    for (size_t i = 0; i < chunks.size(); i++) {
+        const chunk_ref& ref = chunks[i];
         const chunk* c = ref.c;
         static const std::vector<voro_text_exception> none;
         const std::vector<voro_text_exception>& ex = c->extra ? c->extra->exceptions : none;
@@ -1021,7 +1022,11 @@ void voro_scrollback::replay(voro_replay_sink& sink) const {
             if (pos < e)
                 sink.text(c->text + pos, e - pos);
         }
+        uint64_t chunk_end = i + 1 < chunks.size() ? chunks[i + 1].base : end;
+        if (!sink.chunk_done(before + chunk_end, total))
+            return 0;
     }
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -1211,11 +1216,12 @@ void voro_textctrl::resize(int size_changed) {
 // ---------------------------------------------------------------------------
 // The replay list
 
-void voro_textctrl::replay(voro_replay_sink& sink) const {
-    if (!replay_dropped)
-        store->replay(sink);
-    if (staged)
-        staged->replay(sink);
+int voro_textctrl::replay(voro_replay_sink& sink) const {
+    uint64_t stored = replay_dropped ? 0 : store->text_size();
+    uint64_t total = stored + (staged ? staged->text_size() : 0);
+    if (!replay_dropped && !store->replay(sink, 0, total))
+        return 0;
+    return staged ? staged->replay(sink, stored, total) : 1;
 }
 
 void voro_textctrl::drop_replay() {

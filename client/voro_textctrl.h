@@ -102,6 +102,10 @@ public:
     virtual ~voro_replay_sink() {}
     virtual void node(const voro_run_colour& colour) = 0;
     virtual void text(const char* text, size_t length) = 0;
+    // After each chunk of stored text: the stored bytes gone through so far
+    // and in all. Returning 0 stops the replay there (a log save that the
+    // player cancelled, or whose file stopped taking bytes).
+    virtual int chunk_done(uint64_t /*done*/, uint64_t /*total*/) { return 1; }
 };
 
 // The text, colour runs and rows of one text control, the wrapping of its
@@ -192,7 +196,11 @@ public:
     size_t chunk_count() const { return chunks.size(); }
 
     // --- the replay list ---
-    void replay(voro_replay_sink& sink) const;
+    // 1 when the whole list went to the sink, 0 when its chunk_done stopped
+    // it. `before` and `total` are what chunk_done counts from and up to
+    // (one store of several).
+    int replay(voro_replay_sink& sink) const { return replay(sink, 0, end); }
+    int replay(voro_replay_sink& sink, uint64_t before, uint64_t total) const;
     int has_replayed_text() const { return replayed_bytes > 0; }
 
     // Bytes held for this store (text, runs, rows and bookkeeping).
@@ -365,8 +373,9 @@ public:
     void recalc_line_sizes();
 
     // --- the replay list ---
-    // The replay list (stored text, then staged text) in order.
-    void replay(voro_replay_sink& sink) const;
+    // The replay list (stored text, then staged text) in order; 0 when the
+    // sink stopped it.
+    int replay(voro_replay_sink& sink) const;
     // The stored text leaves the replay list (a clear while suspended):
     // it stays in view, and staged text starts afresh.
     void drop_replay();

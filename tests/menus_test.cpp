@@ -2,6 +2,7 @@
 // the font dialogs, the web and help items, and the server's "config"
 // commands.
 #include <gtest/gtest.h>
+#include <wx/progdlg.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "main.h"
@@ -556,6 +558,29 @@ TEST_F(MenusTest, ExitWhileNotLoggedInStartsTheCountdown) {
     global_shutdown_flag = 0;
 }
 
+// What the log save's progress dialog showed, and whether to press its
+// Cancel button.
+struct progress_watch {
+    int press_cancel = 0;
+    int updates = 0;
+    int had_cancel_button = 0;
+    int poll_tick_ran = 0;
+};
+progress_watch watch;
+
+void watch_progress_dialog(wxProgressDialog& dialog) {
+    watch.updates++;
+    wxWindow* cancel = dialog.FindWindow(wxID_CANCEL);
+    watch.had_cancel_button = dialog.IsShown() && cancel && cancel->IsShown() && cancel->IsEnabled();
+    if (main_window && main_window->poll_timer.IsRunning())
+        watch.poll_tick_ran = 1;
+    if (watch.press_cancel && cancel) {
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->GetEventHandler()->ProcessEvent(click);
+    }
+}
+
 class LogSaveTest : public MenusTest {
 protected:
     void SetUp() override {
@@ -565,6 +590,30 @@ protected:
         mw->display_write("red <b> & more\n");
         mw->main_display->reset_colors();
         mw->display_write("plain line\n");
+        watch = progress_watch();
+        log_save_dialog_updated = watch_progress_dialog;
+        folder = home->path / "logs";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        log_save_dialog_updated = saved_dialog_hook;
+        log_save_dialog_delay_ms = LOG_SAVE_DIALOG_DELAY_MS;
+        std::filesystem::remove_all(folder);
+        MenusTest::TearDown();
+    }
+    // A scrollback of many storage chunks (about 300 KB).
+    void fill_long_log() {
+        std::string line = std::string(99, 'x') + "\n";
+        for (int i = 0; i < 3000; i++)
+            mw->display_write(line.c_str());
+    }
+    // Every file of the log folder by name, with its bytes.
+    std::map<std::string, std::string> folder_files() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files[entry.path().filename().string()] = read_file(entry.path());
+        return files;
     }
     std::string html_of_display() {
         FILE* f = tmpfile();
@@ -590,6 +639,9 @@ protected:
         next_log_choice.filter = filter;
         command(12347);
     }
+
+    std::filesystem::path folder;
+    void (*saved_dialog_hook)(wxProgressDialog&) = log_save_dialog_updated;
 };
 
 TEST_F(LogSaveTest, HtmlFilterWritesTheHtmlLog) {
@@ -649,6 +701,131 @@ TEST_F(LogSaveTest, PipeWithoutReaderDoesNotHangTheClient) {
     EXPECT_NE(display_text().find("\n\nError - unable to open file '" + fifo + "'.\nLogfile was not saved!\n\n"),
               std::string::npos);
     unlink(fifo.c_str());
+}
+
+// A long save: the progress shows with a Cancel button, and a cancelled
+// save leaves the folder as it was (a file under the name untouched, no
+// partial file beside it).
+TEST_F(LogSaveTest, LongSaveCouldNotBeCancelled) {
+    struct {
+        int filter;
+        const char* existing;  // null: no file under the name
+    } cases[] = {{0, nullptr}, {1, nullptr}, {0, "old html\n"}, {1, "old text\n"}};
+    fill_long_log();
+    log_save_dialog_delay_ms = 0;
+    watch.press_cancel = 1;
+    for (const auto& c : cases) {
+        std::string path = (folder / "log.txt").string();
+        std::filesystem::remove(path);
+        if (c.existing)
+            write_file(path, c.existing);
+        std::map<std::string, std::string> before = folder_files();
+        std::string shown = display_text();
+        watch.updates = 0;
+        save(path, c.filter);
+        EXPECT_EQ(watch.updates, 1) << "cancelled at its first update";
+        EXPECT_TRUE(watch.had_cancel_button);
+        EXPECT_TRUE(display_text() == shown + "\n\nLogfile was not saved!\n\n") << c.filter;
+        EXPECT_EQ(folder_files(), before) << c.filter << (c.existing ? " over a file" : "");
+    }
+}
+
+// A disk that fills up (or a file size limit) while the log is written is
+// reported as such, and leaves no partial file under the name.
+TEST_F(LogSaveTest, FullDiskWasReportedAsSaved) {
+    struct {
+        int filter;
+        const char* existing;
+    } cases[] = {{0, nullptr}, {1, nullptr}, {0, "old html\n"}, {1, "old text\n"}};
+    fill_long_log();
+    for (const auto& c : cases) {
+        std::string path = (folder / "log.txt").string();
+        std::filesystem::remove(path);
+        if (c.existing)
+            write_file(path, c.existing);
+        std::map<std::string, std::string> before = folder_files();
+        std::string shown = display_text();
+        {
+            scoped_file_size_limit full(4096);
+            save(path, c.filter);
+        }
+        EXPECT_TRUE(display_text() ==
+                    shown + "\n\nError - unable to write file '" + path + "'.\nLogfile was not saved!\n\n")
+            << c.filter;
+        EXPECT_EQ(folder_files(), before) << c.filter << (c.existing ? " over a file" : "");
+    }
+}
+
+// A save, with or without the progress shown, leaves the log alone in its
+// folder, byte for byte what the display holds; an old partial file left by
+// a crash is neither used nor removed.
+TEST_F(LogSaveTest, SavedLogLeavesNoPartialFileBehind) {
+    struct {
+        int filter;
+        int delay_ms;
+        const char* stale_part;  // a partial file already beside the name
+    } cases[] = {{0, 0, nullptr}, {1, 0, nullptr}, {0, LOG_SAVE_DIALOG_DELAY_MS, nullptr},
+                 {1, LOG_SAVE_DIALOG_DELAY_MS, nullptr}, {1, 0, "crashed\n"}};
+    fill_long_log();
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::string path = (folder / "log.txt").string();
+        if (c.stale_part)
+            write_file(path + ".part", c.stale_part);
+        log_save_dialog_delay_ms = c.delay_ms;
+        std::string expected_display = display_text();
+        std::string expected = c.filter ? expected_display : without_title(html_of_display());
+        save(path, c.filter);
+        std::map<std::string, std::string> files = folder_files();
+        ASSERT_EQ(files.size(), c.stale_part ? 2u : 1u) << c.filter << " " << c.delay_ms;
+        std::string got = c.filter ? files["log.txt"] : without_title(files["log.txt"]);
+        EXPECT_TRUE(got == expected) << c.filter << " " << c.delay_ms;
+        if (c.stale_part) {
+            EXPECT_EQ(files["log.txt.part"], c.stale_part);
+        }
+        std::string said = c.filter ? "\n\nPlain text log saved to file '" : "\n\nHTML log saved to file '";
+        EXPECT_TRUE(display_text() == expected_display + said + path + "'.\n\n");
+    }
+}
+
+// The poll tick feeds server text into the scrollback: it must not run
+// while the progress dialog lets events through, and it comes back after
+// the save with a shutdown countdown where it was.
+TEST_F(LogSaveTest, PollTickFedTheScrollbackDuringTheSave) {
+    fill_long_log();
+    log_save_dialog_delay_ms = 0;
+    for (int was_running : {1, 0}) {
+        if (was_running)
+            mw->poll_timer.Start(1000000);
+        global_shutdown_flag = 4;
+        watch = progress_watch();
+        save((folder / "log.html").string(), 0);
+        EXPECT_GT(watch.updates, 0);
+        EXPECT_FALSE(watch.poll_tick_ran);
+        EXPECT_EQ(mw->poll_timer.IsRunning(), bool(was_running));
+        EXPECT_EQ(global_shutdown_flag, 4);
+        mw->poll_timer.Stop();
+    }
+    global_shutdown_flag = 0;
+}
+
+// Replacing a log keeps what the file was: a link stays a link to it, and
+// its permissions stay.
+TEST_F(LogSaveTest, ReplacedLogKeepsItsLinkAndPermissions) {
+    std::string target = (folder / "real.txt").string();
+    std::string link = (folder / "link.txt").string();
+    write_file(target, "old\n");
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+    std::string expected = display_text();
+    save(link, 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(target), expected);
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder_files().size(), 2u);
 }
 
 // ---------------------------------------------------------------------------

@@ -187,6 +187,49 @@ TEST(ScrollbackStorage, ShortPathStoresLikeTheGeneralPath) {
     }
 }
 
+// Stops the replay after `stop_after` chunks (0: never) and records how far
+// each chunk got.
+struct chunk_counter : public replay_recorder {
+    size_t stop_after = 0;
+    std::vector<uint64_t> done;
+    uint64_t total = 0;
+    int chunk_done(uint64_t d, uint64_t t) override {
+        done.push_back(d);
+        total = t;
+        return stop_after == 0 || done.size() < stop_after;
+    }
+};
+
+// A log save shows its progress and can be cancelled between chunks.
+TEST(ScrollbackStorage, ReplayReportsEachChunkAndStopsWhenTold) {
+    unit_widths widths;
+    voro_scrollback s;
+    s.set_char_widths(widths.w);
+    s.set_layout(80, 1);
+    std::string line = std::string(99, 'x') + "\n";
+    for (int i = 0; i < 2000; i++)
+        s.append(line.data(), line.size(), voro_run_colour::replay(0x112233, 0, 0x31),
+                 voro_scrollback::REPLAYED);
+    ASSERT_GT(s.chunk_count(), 3u);
+
+    chunk_counter all;
+    EXPECT_EQ(s.replay(all), 1);
+    ASSERT_EQ(all.done.size(), s.chunk_count());
+    for (size_t i = 1; i < all.done.size(); i++)
+        EXPECT_LT(all.done[i - 1], all.done[i]);
+    EXPECT_EQ(all.done.back(), s.text_size());
+    EXPECT_EQ(all.total, s.text_size());
+
+    for (size_t stop : {size_t(1), size_t(2)}) {
+        chunk_counter part;
+        part.stop_after = stop;
+        EXPECT_EQ(s.replay(part), 0);
+        EXPECT_EQ(part.done.size(), stop);
+        EXPECT_EQ(all.out.compare(0, part.out.size(), part.out), 0);
+        EXPECT_LT(part.out.size(), all.out.size());
+    }
+}
+
 TEST(ScrollbackStorage, ColourRunsMergeAndSurviveRewrapping) {
     unit_widths widths;
     voro_scrollback s;
