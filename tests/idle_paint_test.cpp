@@ -16,6 +16,8 @@
 #include "main.h"
 #include "voro_lineedit.h"
 #include "tvconfig.h"
+#include "voro_popup_manager.h"
+#include "voro_popup_window.h"
 #include "voro_sky_bar.h"
 #include "voro_status_bar.h"
 #include "window_fixture.h"
@@ -121,13 +123,18 @@ TEST_F(IdlePaintTest, NoWindowPaintsWhileNothingHappens) {
     struct {
         int layout;
         int channel_window;
-    } rows[] = {{0, 1}, {1, 0}, {2, 1}};
+        int map_docked;
+        int popup_open;
+    } rows[] = {{0, 1, 1, 0}, {1, 0, 1, 1}, {2, 1, 0, 1}};
     for (const auto& r : rows) {
         TvConfig::SetLayout(r.layout);
         TvConfig::SetChannelWindow(r.channel_window);
+        TvConfig::SetAutomapDocked(r.map_docked);
         destroy_window();
         mw = new_window();
         log_in_with_everything_shown();
+        if (r.popup_open)
+            mw->popup_manager->buttons->toggle_state();
         ASSERT_TRUE(mw->status_bar->IsShownOnScreen());
         ASSERT_TRUE(mw->status_bar->sky_bar()->IsShownOnScreen());
         paint_counter counter(mw, mw->input_window);
@@ -139,6 +146,7 @@ TEST_F(IdlePaintTest, NoWindowPaintsWhileNothingHappens) {
     }
     TvConfig::SetLayout(0);
     TvConfig::SetChannelWindow(0);
+    TvConfig::SetAutomapDocked(1);
 }
 
 // The sky is still drawn with the bar whenever the bar changes for a
