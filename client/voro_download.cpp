@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "tvconfig.h"
 #include "util.h"
@@ -332,11 +333,17 @@ voro_download* voro_download::Instance() {
 
 int voro_download::shutdown_requested() { return Instance()->stopping.load(); }
 
-void voro_download::thread_ended() {
-    voro_download* self = Instance();
-    std::lock_guard<std::mutex> lock(self->threads_mutex);
-    self->threads_running--;
-    self->threads_done.notify_all();
+int voro_download::next_job(download_job* job) {
+    std::lock_guard<std::mutex> lock(jobs_mutex);
+    if (jobs.empty()) {
+        // Under the same lock as the queueing, so no job is left unserved.
+        threads_running--;
+        threads_done.notify_all();
+        return 0;
+    }
+    *job = std::move(jobs.front());
+    jobs.pop_front();
+    return 1;
 }
 
 int voro_download::try_queue_download(const char* key, callback_function callback, void* user_data) {
@@ -363,19 +370,26 @@ int voro_download::download(const char* key, callback_function callback, void* u
     voro_download* self = Instance();
     if (!key || self->stopping || !try_queue_download(key, callback, user_data))
         return 0;
-    http_thread* thread = new http_thread(key, web_host, global_config_directory_path);
+    download_job job;
+    safe_strcpy(job.key, key, sizeof job.key);
+    job.host = web_host ? web_host : "";
+    job.directory = global_config_directory_path ? global_config_directory_path : "";
+    std::deque<download_job> orphans;
     {
-        std::lock_guard<std::mutex> lock(self->threads_mutex);
+        std::lock_guard<std::mutex> lock(self->jobs_mutex);
+        self->jobs.push_back(std::move(job));
+        if (self->threads_running >= DOWNLOAD_THREADS_MAX)
+            return 1;
         self->threads_running++;
-    }
-    if (http_thread::Run(thread))
-        return 1;
-    delete thread;
-    {
-        std::lock_guard<std::mutex> lock(self->threads_mutex);
+        if (http_thread::Run())
+            return 1;
+        // No worker will come for the queue: it fails.
         self->threads_running--;
+        orphans.swap(self->jobs);
+        self->threads_done.notify_all();
     }
-    move_to_failed_list(key);
+    for (const download_job& orphan : orphans)
+        move_to_failed_list(orphan.key);
     return 0;
 }
 
@@ -478,7 +492,7 @@ void voro_download::move_to_failed_list(const char* key) {
 
 int voro_download::wait_idle(int timeout_ms) {
     voro_download* self = Instance();
-    std::unique_lock<std::mutex> lock(self->threads_mutex);
+    std::unique_lock<std::mutex> lock(self->jobs_mutex);
     return self->threads_done.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                        [self] { return self->threads_running == 0; });
 }
@@ -503,37 +517,39 @@ void voro_download::forget_failures() {
 }
 
 // ---------------------------------------------------------------------------
-// The download thread
-
-http_thread::http_thread(const char* key, const char* host, const char* directory)
-    : host(host ? host : ""), directory(directory ? directory : "") {
-    safe_strcpy(this->key, key, sizeof this->key);
-}
+// The worker thread
 
 int http_thread::Entry() {
-    voro_download::load_from_http(key, host.c_str(), directory.empty() ? nullptr : directory.c_str());
+    voro_download* self = voro_download::Instance();
+    download_job job;
+    while (self->next_job(&job)) {
+        // After a shutdown request the rest of the queue fails untried.
+        if (voro_download::shutdown_requested())
+            voro_download::move_to_failed_list(job.key);
+        else
+            voro_download::load_from_http(job.key, job.host.c_str(),
+                                          job.directory.empty() ? nullptr : job.directory.c_str());
+    }
     return 0;
 }
 
 namespace {
 
-void* run_http_thread(void* argument) {
-    http_thread* thread = static_cast<http_thread*>(argument);
-    thread->Entry();
-    delete thread;
-    voro_download::thread_ended();
+void* run_http_thread(void*) {
+    http_thread worker;
+    worker.Entry();
     return nullptr;
 }
 
 }  // namespace
 
-int http_thread::Run(http_thread* thread) {
+int http_thread::Run() {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return 0;
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t id;
-    int started = pthread_create(&id, &attributes, run_http_thread, thread) == 0;
+    int started = pthread_create(&id, &attributes, run_http_thread, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     return started;
 }
