@@ -259,16 +259,15 @@ int voro_download::store_response(int sock, int file) {
 
 namespace {
 
-// A key names a file below the directory: no absolute path, no "." or ".."
-// part, no empty part, no backslash games.
+// A key names a file below the directory: no empty, "." or ".." part. A
+// leading, doubled or trailing '/' makes an empty part, so an absolute path
+// and a folder's name are refused too.
 int safe_key(const char* key) {
-    if (!key[0] || key[0] == '/')
-        return 0;
     const char* part = key;
     for (;;) {
         const char* end = strchr(part, '/');
         size_t length = end ? size_t(end - part) : strlen(part);
-        if ((length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
+        if (length == 0 || (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
             return 0;
         if (!end)
             return 1;

@@ -151,10 +151,12 @@ TEST_F(Download, SecondRequestForAQueuedKeyStartsNothing) {
 }
 
 // Nothing may be written outside the configuration directory, whatever
-// the key: such keys fail without any traffic.
-TEST_F(Download, KeysLeavingTheDirectoryAreRefusedWithoutTraffic) {
+// the key: such keys fail without any traffic. Keys with an empty part
+// were once fetched although the notes said they were refused.
+TEST_F(Download, KeysLeavingTheDirectoryOrWithAnEmptyPartAreRefusedWithoutTraffic) {
     const char* keys[] = {
         "soundpack/../../escape.ogg", "../escape.ogg", "soundpack/a/..", "/etc/escape.ogg", "soundpack/./x.ogg", "",
+        "soundpack//escape.ogg", "soundpack/", "/", "//escape.ogg", "soundpack/a//b.ogg", "soundpack///x.ogg",
     };
     for (const char* key : keys) {
         SCOPED_TRACE(key);

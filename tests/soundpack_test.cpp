@@ -285,8 +285,10 @@ TEST_F(SoundPack, BadNamesStayInsideTheConfigurationDirectory) {
     std::vector<std::string> paths = server.requests();
     for (const std::string& p : paths)
         EXPECT_EQ(p.find(".."), std::string::npos) << p;
-    EXPECT_EQ(paths.size(), 2u);
-    EXPECT_EQ(server.request_count("/soundpack//abs/escape.ogg"), 1);
+    // "/abs/escape" makes a key with an empty part: refused, silent.
+    EXPECT_EQ(paths.size(), 1u);
+    EXPECT_EQ(server.request_count("/soundpack//abs/escape.ogg"), 0);
+    EXPECT_EQ(pack->effect_state("soundpack//abs/escape.ogg"), SOUND_UNUSABLE);
     EXPECT_EQ(server.request_count("/soundpack/" + std::string(89, 'n')), 1) << "key cut to 99";
 }
 
