@@ -275,6 +275,19 @@ int safe_key(const char* key) {
     }
 }
 
+// Makes a rename in the path's folder durable; the file itself was synced.
+void sync_folder_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    if (!slash || slash == path)
+        return;
+    std::string folder(path, size_t(slash - path));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 // One transfer: 1 when the file was replaced by the complete body.
 int transfer(const char* key, const char* host, const char* local) {
     char name[HOST_NAME_MAX_LENGTH + 1];
@@ -304,11 +317,16 @@ int transfer(const char* key, const char* host, const char* local) {
         file = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     ok = file >= 0 && voro_download::store_response(sock, file);
     close(sock);
+    // On the disk before it takes the old file's name: otherwise a crash
+    // soon after could leave an empty sound file in its place.
+    ok = ok && fsync(file) == 0;
     if (file >= 0)
         ok = close(file) == 0 && ok;
     // The old file is replaced only by a complete body.
-    if (ok && rename(partial.c_str(), local) == 0)
+    if (ok && rename(partial.c_str(), local) == 0) {
+        sync_folder_of(local);
         return 1;
+    }
     if (file >= 0)
         unlink(partial.c_str());
     return 0;
