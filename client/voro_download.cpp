@@ -313,8 +313,12 @@ int transfer(const char* key, const char* host, const char* local) {
              size_t(partial.length()) == strlen(local) + strlen(PARTIAL_SUFFIX) &&
              send_all(sock, request.c_str(), size_t(request.length()));
     int file = -1;
-    if (ok)
-        file = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (ok) {
+        // Whatever an earlier run left under the name goes: opening a FIFO
+        // there would block beyond the reach of a shutdown.
+        unlink(partial.c_str());
+        file = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     ok = file >= 0 && voro_download::store_response(sock, file);
     close(sock);
     // On the disk before it takes the old file's name: otherwise a crash

@@ -461,7 +461,9 @@ void voro_soundpack::save_version_info() {
     temp.append(TEMP_SUFFIX);
     if (size_t(temp.length()) != strlen(path.c_str()) + strlen(TEMP_SUFFIX))
         return;
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A fresh file: a FIFO left under the name would block the GUI thread.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     FILE* f = fdopen(fd, "wb");

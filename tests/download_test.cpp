@@ -1,8 +1,10 @@
 // The downloader against a local HTTP server: files land below the
 // configuration directory only when the whole body of a 2xx answer
 // arrived, and no download keeps the program from ending.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -287,4 +289,28 @@ TEST_F(Download, UnreachableSiteParksOneThreadNotOnePerKey) {
         }
         EXPECT_EQ(failed_once, KEYS);
     }
+}
+
+// Found by review: a FIFO left under the partial file's name blocked the
+// worker opening it for writing, where no shutdown could reach it.
+TEST_F(Download, LeftoverPartFileThatIsAFifoDoesNotBlock) {
+    std::filesystem::path part = dir / "soundpack/owl.ogg.part";
+    std::filesystem::create_directories(part.parent_path());
+    ASSERT_EQ(mkfifo(part.c_str(), 0644), 0);
+    server.set("/soundpack/owl.ogg", 200, "owl");
+    outcome o;
+    EXPECT_EQ(voro_download::download("soundpack/owl.ogg", record, &o), 1);
+    EXPECT_TRUE(voro_download::wait_idle(3000)) << "blocked opening it";
+    // A reader frees a worker blocked there, so that the suite goes on.
+    int reader = -1;
+    while (!voro_download::wait_idle(50)) {
+        if (reader < 0)
+            reader = open(part.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (reader >= 0)
+        close(reader);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "soundpack/owl.ogg"));
+    EXPECT_EQ(read_file(dir / "soundpack/owl.ogg"), "owl");
+    EXPECT_FALSE(std::filesystem::exists(part));
 }

@@ -462,6 +462,27 @@ TEST_F(SoundPack, VersionFileThatIsAFifoDoesNotBlock) {
     EXPECT_EQ(pack->recorded_version("soundpack/a.ogg"), 2);
 }
 
+// Found by review: a FIFO left under the temporary name blocked the GUI
+// thread at every save.
+TEST_F(SoundPack, LeftoverTemporaryVersionFileThatIsAFifoDoesNotBlock) {
+    std::filesystem::path temp = dir / "sound_version.cfg.tmp";
+    ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);
+    pack->update_sound_version("soundpack/a.ogg", 2);
+    int reader = -1;
+    EXPECT_TRUE(returns_within(3000, [] { voro_soundpack::save_version_info(); },
+                               [&] {
+                                   if (reader < 0)
+                                       reader = open(temp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                               }))
+        << "blocked opening it";
+    if (reader >= 0)
+        close(reader);
+    pack->reset();
+    pack->load_version_info();
+    EXPECT_EQ(pack->recorded_version("soundpack/a.ogg"), 2);
+    EXPECT_FALSE(std::filesystem::exists(temp));
+}
+
 // Found by the fuzz target: a name of 99 characters with an '&' near its end
 // was cut short when read back, its escape taking more room in the file.
 TEST_F(SoundPack, EscapedNameAtTheCapReadsBackWhole) {
