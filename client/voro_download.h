@@ -1,7 +1,7 @@
 // Fetches single files from the game's web site into the configuration
-// directory: the downloads wait in a queue served by one detached worker
-// thread, started when the queue fills and ended when it is empty, so
-// there is one transfer at a time and never more than one thread.
+// directory. Downloads wait in a queue served by one detached worker
+// thread, started when a download is queued and ended when the queue is
+// empty: one transfer at a time, and one thread however many wait.
 #ifndef TOVIC_VORO_DOWNLOAD_H
 #define TOVIC_VORO_DOWNLOAD_H
 
