@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "tvconfig.h"
 #include "util.h"
@@ -258,21 +259,33 @@ int voro_download::store_response(int sock, int file) {
 
 namespace {
 
-// A key names a file below the directory: no absolute path, no "." or ".."
-// part, no empty part, no backslash games.
+// A key names a file below the directory: no empty, "." or ".." part. A
+// leading, doubled or trailing '/' makes an empty part, so an absolute path
+// and a folder's name are refused too.
 int safe_key(const char* key) {
-    if (!key[0] || key[0] == '/')
-        return 0;
     const char* part = key;
     for (;;) {
         const char* end = strchr(part, '/');
         size_t length = end ? size_t(end - part) : strlen(part);
-        if ((length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
+        if (length == 0 || (length == 1 && part[0] == '.') || (length == 2 && part[0] == '.' && part[1] == '.'))
             return 0;
         if (!end)
             return 1;
         part = end + 1;
     }
+}
+
+// Makes a rename in the path's folder durable; the file itself was synced.
+void sync_folder_of(const char* path) {
+    const char* slash = strrchr(path, '/');
+    if (!slash || slash == path)
+        return;
+    std::string folder(path, size_t(slash - path));
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
 }
 
 // One transfer: 1 when the file was replaced by the complete body.
@@ -300,15 +313,24 @@ int transfer(const char* key, const char* host, const char* local) {
              size_t(partial.length()) == strlen(local) + strlen(PARTIAL_SUFFIX) &&
              send_all(sock, request.c_str(), size_t(request.length()));
     int file = -1;
-    if (ok)
-        file = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (ok) {
+        // Whatever an earlier run left under the name goes: opening a FIFO
+        // there would block beyond the reach of a shutdown.
+        unlink(partial.c_str());
+        file = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     ok = file >= 0 && voro_download::store_response(sock, file);
     close(sock);
+    // On the disk before it takes the old file's name: otherwise a crash
+    // soon after could leave an empty sound file in its place.
+    ok = ok && fsync(file) == 0;
     if (file >= 0)
         ok = close(file) == 0 && ok;
     // The old file is replaced only by a complete body.
-    if (ok && rename(partial.c_str(), local) == 0)
+    if (ok && rename(partial.c_str(), local) == 0) {
+        sync_folder_of(local);
         return 1;
+    }
     if (file >= 0)
         unlink(partial.c_str());
     return 0;
@@ -332,11 +354,17 @@ voro_download* voro_download::Instance() {
 
 int voro_download::shutdown_requested() { return Instance()->stopping.load(); }
 
-void voro_download::thread_ended() {
-    voro_download* self = Instance();
-    std::lock_guard<std::mutex> lock(self->threads_mutex);
-    self->threads_running--;
-    self->threads_done.notify_all();
+int voro_download::next_job(download_job* job) {
+    std::lock_guard<std::mutex> lock(jobs_mutex);
+    if (jobs.empty()) {
+        // Under the same lock as the queueing, so no job is left unserved.
+        threads_running--;
+        threads_done.notify_all();
+        return 0;
+    }
+    *job = std::move(jobs.front());
+    jobs.pop_front();
+    return 1;
 }
 
 int voro_download::try_queue_download(const char* key, callback_function callback, void* user_data) {
@@ -363,19 +391,26 @@ int voro_download::download(const char* key, callback_function callback, void* u
     voro_download* self = Instance();
     if (!key || self->stopping || !try_queue_download(key, callback, user_data))
         return 0;
-    http_thread* thread = new http_thread(key, web_host, global_config_directory_path);
+    download_job job;
+    safe_strcpy(job.key, key, sizeof job.key);
+    job.host = web_host ? web_host : "";
+    job.directory = global_config_directory_path ? global_config_directory_path : "";
+    std::deque<download_job> orphans;
     {
-        std::lock_guard<std::mutex> lock(self->threads_mutex);
+        std::lock_guard<std::mutex> lock(self->jobs_mutex);
+        self->jobs.push_back(std::move(job));
+        if (self->threads_running >= DOWNLOAD_THREADS_MAX)
+            return 1;
         self->threads_running++;
-    }
-    if (http_thread::Run(thread))
-        return 1;
-    delete thread;
-    {
-        std::lock_guard<std::mutex> lock(self->threads_mutex);
+        if (http_thread::Run())
+            return 1;
+        // No worker will come for the queue: it fails.
         self->threads_running--;
+        orphans.swap(self->jobs);
+        self->threads_done.notify_all();
     }
-    move_to_failed_list(key);
+    for (const download_job& orphan : orphans)
+        move_to_failed_list(orphan.key);
     return 0;
 }
 
@@ -478,7 +513,7 @@ void voro_download::move_to_failed_list(const char* key) {
 
 int voro_download::wait_idle(int timeout_ms) {
     voro_download* self = Instance();
-    std::unique_lock<std::mutex> lock(self->threads_mutex);
+    std::unique_lock<std::mutex> lock(self->jobs_mutex);
     return self->threads_done.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                        [self] { return self->threads_running == 0; });
 }
@@ -503,37 +538,39 @@ void voro_download::forget_failures() {
 }
 
 // ---------------------------------------------------------------------------
-// The download thread
-
-http_thread::http_thread(const char* key, const char* host, const char* directory)
-    : host(host ? host : ""), directory(directory ? directory : "") {
-    safe_strcpy(this->key, key, sizeof this->key);
-}
+// The worker thread
 
 int http_thread::Entry() {
-    voro_download::load_from_http(key, host.c_str(), directory.empty() ? nullptr : directory.c_str());
+    voro_download* self = voro_download::Instance();
+    download_job job;
+    while (self->next_job(&job)) {
+        // After a shutdown request the rest of the queue fails untried.
+        if (voro_download::shutdown_requested())
+            voro_download::move_to_failed_list(job.key);
+        else
+            voro_download::load_from_http(job.key, job.host.c_str(),
+                                          job.directory.empty() ? nullptr : job.directory.c_str());
+    }
     return 0;
 }
 
 namespace {
 
-void* run_http_thread(void* argument) {
-    http_thread* thread = static_cast<http_thread*>(argument);
-    thread->Entry();
-    delete thread;
-    voro_download::thread_ended();
+void* run_http_thread(void*) {
+    http_thread worker;
+    worker.Entry();
     return nullptr;
 }
 
 }  // namespace
 
-int http_thread::Run(http_thread* thread) {
+int http_thread::Run() {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return 0;
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t id;
-    int started = pthread_create(&id, &attributes, run_http_thread, thread) == 0;
+    int started = pthread_create(&id, &attributes, run_http_thread, nullptr) == 0;
     pthread_attr_destroy(&attributes);
     return started;
 }

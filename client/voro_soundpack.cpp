@@ -42,6 +42,36 @@ int config_file_path(const char* relative, Buffer& path) {
     return size_t(path.length()) == strlen(global_config_directory_path) + 1 + strlen(relative);
 }
 
+// A regular file opened for reading, or null. A FIFO, device or folder
+// under the name is never opened for reading (a FIFO would block the GUI
+// thread until a writer came): null with *special set, so the caller can
+// tell it from a missing or unreadable file.
+FILE* open_regular_file(const char* path, int* special) {
+    *special = 0;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return nullptr;
+    *special = !S_ISREG(st.st_mode);
+    if (*special)
+        return nullptr;
+    // Non-blocking and checked again, should a FIFO take the name meanwhile.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        *special = 1;
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 void copy_key(char* out, const char* text) { safe_strcpy(out, text, SOUND_KEY_MAX + 1); }
 
 // The part of a name after its last '/'.
@@ -273,9 +303,15 @@ int voro_soundpack::load_from_file(voro_sound_effect* effect, const char* relati
     Buffer path;
     if (!config_file_path(relative_path, path))
         return 0;
-    FILE* f = fopen(path.c_str(), "rbe");
-    if (!f)
-        return 0;
+    int special;
+    FILE* f = open_regular_file(path.c_str(), &special);
+    if (!f) {
+        // Something other than a file under the name is there, but
+        // unusable like a bad file: silent, and not downloaded over.
+        if (special)
+            effect->state = SOUND_UNUSABLE;
+        return special;
+    }
     unsigned char* samples = nullptr;
     long size = 0;
     if (!decode_sound_file(f, &samples, &size)) {
@@ -353,7 +389,8 @@ void voro_soundpack::load_version_info() {
     Buffer path;
     if (!config_file_path(settings::SOUND_VERSION_FILE + 1, path))
         return;
-    FILE* f = fopen(path.c_str(), "rbe");
+    int special;
+    FILE* f = open_regular_file(path.c_str(), &special);
     if (!f)
         return;
     read_version_info(f);
@@ -424,7 +461,9 @@ void voro_soundpack::save_version_info() {
     temp.append(TEMP_SUFFIX);
     if (size_t(temp.length()) != strlen(path.c_str()) + strlen(TEMP_SUFFIX))
         return;
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A fresh file: a FIFO left under the name would block the GUI thread.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     FILE* f = fdopen(fd, "wb");

@@ -1,14 +1,18 @@
 // The downloader against a local HTTP server: files land below the
 // configuration directory only when the whole body of a 2xx answer
 // arrived, and no download keeps the program from ending.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "http_test_server.h"
 #include "test_support.h"
@@ -27,6 +31,16 @@ void record(void* user_data, int result) {
     o->result = result;
     o->calls++;
 }
+
+// Threads of this process, as the system counts them.
+int live_threads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        n++;
+    return n;
+}
+
+std::string numbered_key(int i) { return "soundpack/many/" + std::to_string(i) + ".ogg"; }
 
 class Download : public ::testing::Test {
 protected:
@@ -139,10 +153,12 @@ TEST_F(Download, SecondRequestForAQueuedKeyStartsNothing) {
 }
 
 // Nothing may be written outside the configuration directory, whatever
-// the key: such keys fail without any traffic.
-TEST_F(Download, KeysLeavingTheDirectoryAreRefusedWithoutTraffic) {
+// the key: such keys fail without any traffic. Keys with an empty part
+// were once fetched although the notes said they were refused.
+TEST_F(Download, KeysLeavingTheDirectoryOrWithAnEmptyPartAreRefusedWithoutTraffic) {
     const char* keys[] = {
         "soundpack/../../escape.ogg", "../escape.ogg", "soundpack/a/..", "/etc/escape.ogg", "soundpack/./x.ogg", "",
+        "soundpack//escape.ogg", "soundpack/", "/", "//escape.ogg", "soundpack/a//b.ogg", "soundpack///x.ogg",
     };
     for (const char* key : keys) {
         SCOPED_TRACE(key);
@@ -215,4 +231,86 @@ TEST_F(Download, WebHostPortIsUsedAndOddBytesAreEncoded) {
     fetch("soundpack/a b%.ogg", &o);
     EXPECT_EQ(o.result, 0);
     EXPECT_EQ(read_file(dir / "soundpack/a b%.ogg"), "odd");
+}
+
+TEST_F(Download, QueuedDownloadsAreAllServedInTurn) {
+    const int KEYS = 20;
+    for (int i = 0; i < KEYS; i++)
+        server.set("/" + numbered_key(i), 200, "sound " + std::to_string(i));
+    std::unique_ptr<outcome[]> outcomes(new outcome[KEYS]);
+    for (int i = 0; i < KEYS; i++)
+        EXPECT_EQ(voro_download::download(numbered_key(i).c_str(), record, &outcomes[i]), 1) << i;
+    EXPECT_TRUE(voro_download::wait_idle(10000));
+    for (int i = 0; i < KEYS; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outcomes[i].calls, 1);
+        EXPECT_EQ(outcomes[i].result, 0);
+        EXPECT_EQ(read_file(dir / numbered_key(i)), "sound " + std::to_string(i));
+        EXPECT_EQ(server.request_count("/" + numbered_key(i)), 1);
+        EXPECT_FALSE(voro_download::is_queued(numbered_key(i).c_str()));
+    }
+}
+
+// Found by review: while the site could not be reached, every distinct
+// missing sound parked a thread of its own, without bound.
+TEST_F(Download, UnreachableSiteParksOneThreadNotOnePerKey) {
+    loopback_server closed;
+    closed.stop_listening();
+    loopback_server silent;  // the system accepts for it; nothing answers
+    const struct {
+        const char* site;
+        int port;
+    } rows[] = {{"closed port", closed.port}, {"silent listener", silent.port}};
+    voro_download::retry_interval_ms = 5000;
+    voro_download::stall_timeout_ms = 30000;
+    const int KEYS = 200;
+    std::string host;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.site);
+        voro_download::forget_failures();
+        host = "127.0.0.1:" + std::to_string(row.port);
+        web_host = host.c_str();
+        const int before = live_threads();
+        std::unique_ptr<outcome[]> outcomes(new outcome[KEYS]);
+        for (int i = 0; i < KEYS; i++)
+            EXPECT_EQ(voro_download::download(numbered_key(i).c_str(), record, &outcomes[i]), 1) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_LE(live_threads(), before + DOWNLOAD_THREADS_MAX);
+        EXPECT_TRUE(voro_download::is_queued(numbered_key(0).c_str()));
+        EXPECT_TRUE(voro_download::is_queued(numbered_key(KEYS - 1).c_str()));
+        auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(voro_download::shutdown(2000), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+        int failed_once = 0;
+        for (int i = 0; i < KEYS; i++) {
+            failed_once += outcomes[i].calls == 1 && outcomes[i].result == 1 &&
+                           !voro_download::is_queued(numbered_key(i).c_str()) &&
+                           voro_download::has_failed(numbered_key(i).c_str());
+        }
+        EXPECT_EQ(failed_once, KEYS);
+    }
+}
+
+// Found by review: a FIFO left under the partial file's name blocked the
+// worker opening it for writing, where no shutdown could reach it.
+TEST_F(Download, LeftoverPartFileThatIsAFifoDoesNotBlock) {
+    std::filesystem::path part = dir / "soundpack/owl.ogg.part";
+    std::filesystem::create_directories(part.parent_path());
+    ASSERT_EQ(mkfifo(part.c_str(), 0644), 0);
+    server.set("/soundpack/owl.ogg", 200, "owl");
+    outcome o;
+    EXPECT_EQ(voro_download::download("soundpack/owl.ogg", record, &o), 1);
+    EXPECT_TRUE(voro_download::wait_idle(3000)) << "blocked opening it";
+    // A reader frees a worker blocked there, so that the suite goes on.
+    int reader = -1;
+    while (!voro_download::wait_idle(50)) {
+        if (reader < 0)
+            reader = open(part.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (reader >= 0)
+        close(reader);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "soundpack/owl.ogg"));
+    EXPECT_EQ(read_file(dir / "soundpack/owl.ogg"), "owl");
+    EXPECT_FALSE(std::filesystem::exists(part));
 }

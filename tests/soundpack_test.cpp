@@ -1,10 +1,17 @@
 // The sound pack: the "sound" payload, the effect states with files on disk
 // and downloads from a local web server, and the version file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "http_test_server.h"
 #include "test_support.h"
@@ -21,6 +28,34 @@ const long TONE_BYTES = 11025 * 2;
 
 void put_sound(const std::filesystem::path& p, const char* sample) {
     write_file(p, read_file(SOUNDS / sample));
+}
+
+// Runs `call` on a thread of its own; true when it returned within ms. A
+// call still blocked then fails the test instead of hanging the suite:
+// `unblock` is run until the call returns.
+bool returns_within(int ms, const std::function<void()>& call, const std::function<void()>& unblock) {
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        call();
+        done = true;
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool in_time = done;
+    while (!done) {
+        unblock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    thread.join();
+    return in_time;
+}
+
+// Frees a reader blocked opening the FIFO: a writer comes and goes.
+void visit_as_writer(const std::filesystem::path& fifo) {
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
 }
 
 int playing() {
@@ -187,6 +222,42 @@ TEST_F(SoundPack, UnusableFilesAreSilent) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+// Found by review: a FIFO named like a sound blocked the GUI thread when it
+// was opened for reading. It is silent now, like a folder; a device is
+// never opened; a FIFO in the custom folder overrides nothing.
+TEST_F(SoundPack, SoundFileThatIsAFifoDoesNotBlock) {
+    const struct {
+        const char* name;
+        const char* special;  // below the sound folder
+        bool fifo;            // else a link to a device
+        bool official;        // with tone.ogg as the official file
+        int state;
+    } rows[] = {
+        {"pipe", "pipe.ogg", true, false, SOUND_UNUSABLE},
+        {"null", "null.ogg", false, false, SOUND_UNUSABLE},
+        {"forest/lark", "custom/lark.ogg", true, true, SOUND_LOADED},
+    };
+    int played = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::path special = dir / "soundpack" / row.special;
+        std::filesystem::create_directories(special.parent_path());
+        if (row.fifo)
+            ASSERT_EQ(mkfifo(special.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/null", special);
+        if (row.official)
+            put_sound(dir / "soundpack" / (std::string(row.name) + ".ogg"), "tone.ogg");
+        EXPECT_TRUE(returns_within(3000, [&] { pack->parse_audio_tag(row.name); }, [&] { visit_as_writer(special); }))
+            << "blocked opening it";
+        EXPECT_EQ(state(row.name), row.state);
+        played += row.state == SOUND_LOADED;
+        EXPECT_EQ(playing(), played);
+    }
+    EXPECT_TRUE(voro_download::wait_idle(10000));
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(SoundPack, CutTailOfAFileDecodesToWhatIsThere) {
     std::string tone = read_file(SOUNDS / "tone.ogg");
     write_file(dir / "soundpack/half.ogg", tone.substr(0, tone.size() * 2 / 3));
@@ -285,8 +356,10 @@ TEST_F(SoundPack, BadNamesStayInsideTheConfigurationDirectory) {
     std::vector<std::string> paths = server.requests();
     for (const std::string& p : paths)
         EXPECT_EQ(p.find(".."), std::string::npos) << p;
-    EXPECT_EQ(paths.size(), 2u);
-    EXPECT_EQ(server.request_count("/soundpack//abs/escape.ogg"), 1);
+    // "/abs/escape" makes a key with an empty part: refused, silent.
+    EXPECT_EQ(paths.size(), 1u);
+    EXPECT_EQ(server.request_count("/soundpack//abs/escape.ogg"), 0);
+    EXPECT_EQ(pack->effect_state("soundpack//abs/escape.ogg"), SOUND_UNUSABLE);
     EXPECT_EQ(server.request_count("/soundpack/" + std::string(89, 'n')), 1) << "key cut to 99";
 }
 
@@ -372,6 +445,42 @@ TEST_F(SoundPack, VersionFileReaderTakesOnlyValidRecords) {
     fclose(f);
     ASSERT_NE(pack->versions, nullptr);
     EXPECT_EQ(strlen(pack->versions->filename), size_t(SOUND_KEY_MAX));
+}
+
+// Found by review: a FIFO in the version file's place blocked the GUI
+// thread at start-up. It reads as no file, and the next save replaces it.
+TEST_F(SoundPack, VersionFileThatIsAFifoDoesNotBlock) {
+    std::filesystem::path file = dir / "sound_version.cfg";
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    EXPECT_TRUE(returns_within(3000, [&] { pack->load_version_info(); }, [&] { visit_as_writer(file); }))
+        << "blocked opening it";
+    EXPECT_EQ(pack->versions, nullptr);
+    pack->update_sound_version("soundpack/a.ogg", 2);
+    voro_soundpack::save_version_info();
+    pack->reset();
+    pack->load_version_info();
+    EXPECT_EQ(pack->recorded_version("soundpack/a.ogg"), 2);
+}
+
+// Found by review: a FIFO left under the temporary name blocked the GUI
+// thread at every save.
+TEST_F(SoundPack, LeftoverTemporaryVersionFileThatIsAFifoDoesNotBlock) {
+    std::filesystem::path temp = dir / "sound_version.cfg.tmp";
+    ASSERT_EQ(mkfifo(temp.c_str(), 0644), 0);
+    pack->update_sound_version("soundpack/a.ogg", 2);
+    int reader = -1;
+    EXPECT_TRUE(returns_within(3000, [] { voro_soundpack::save_version_info(); },
+                               [&] {
+                                   if (reader < 0)
+                                       reader = open(temp.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                               }))
+        << "blocked opening it";
+    if (reader >= 0)
+        close(reader);
+    pack->reset();
+    pack->load_version_info();
+    EXPECT_EQ(pack->recorded_version("soundpack/a.ogg"), 2);
+    EXPECT_FALSE(std::filesystem::exists(temp));
 }
 
 // Found by the fuzz target: a name of 99 characters with an '&' near its end
