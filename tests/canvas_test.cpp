@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "util.h"
+#include "pixel_compare.h"
 #include "voro_bitmap.h"
 
 namespace {
@@ -46,18 +47,6 @@ voro_color pixel(const voro_bitmap& bmp, int x, int y) {
 }
 
 uint32_t alpha(const voro_bitmap& bmp, int x, int y) { return bmp.row(y)[x] >> 24; }
-
-bool same_pixels(const voro_bitmap& a, const voro_bitmap& b) {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-        return false;
-    for (int y = 0; y < a.GetHeight(); y++) {
-        for (int x = 0; x < a.GetWidth(); x++) {
-            if (a.row(y)[x] != b.row(y)[x])
-                return false;
-        }
-    }
-    return true;
-}
 
 const std::vector<std::string> EMPTY10(10, "..........");
 

@@ -14,6 +14,7 @@
 #include <wx/window.h>
 
 #include "main.h"
+#include "pixel_compare.h"
 #include "voro_lineedit.h"
 #include "tvconfig.h"
 #include "voro_popup_manager.h"
@@ -36,10 +37,6 @@ public:
     }
     void reset() { counts.clear(); }
     const std::map<std::string, int>& paints() const { return counts; }
-    int of(wxWindow* w) const {
-        auto it = counts.find(label(w));
-        return it == counts.end() ? 0 : it->second;
-    }
 
 private:
     bool within_cursor_area(wxWindow* w) const {
@@ -79,18 +76,6 @@ void run_events_for(int ms) {
         wxTheApp->Yield(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-bool same_pixels(const voro_bitmap& a, const voro_bitmap& b) {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
-        return false;
-    for (int y = 0; y < a.GetHeight(); y++) {
-        for (int x = 0; x < a.GetWidth(); x++) {
-            if (a.row(y)[x] != b.row(y)[x])
-                return false;
-        }
-    }
-    return true;
 }
 
 std::string describe(const std::map<std::string, int>& counts) {
