@@ -8,24 +8,21 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "audio_driver_pa.h"
 #include "desktop.h"
 #include "dialogs.h"
 #include "images.h"
+#include "mw_ports.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
-#include "vote.h"
 #include "voro_ansi_display.h"
 #include "voro_automap.h"
-#include "voro_download.h"
 #include "voro_channel_window.h"
 #include "voro_direction_buttons.h"
+#include "voro_download.h"
 #include "voro_embedded_window.h"
 #include "voro_fkey_manager.h"
 #include "voro_font.h"
@@ -39,232 +36,16 @@
 #include "voro_status_bar.h"
 #include "voro_status_display.h"
 #include "voro_theme.h"
+#include "vote.h"
 
 voro_mw* main_window = nullptr;
 int mw_constructor_finished = 0;
 int global_shutdown_flag = 0;
-int global_socket_fd = -1;
-int global_font_size = 10;
-voro_font* global_font = nullptr;
-voro_font* global_button_small_font = nullptr;
-voro_font* global_button_large_font = nullptr;
 voro_automap_frame* global_automap_frame = nullptr;
 voro_automap_display* global_automap_display = nullptr;
-int global_display_xsize = 640, global_display_ysize = 480;
 int delayed_url_available = 0;
 char delayed_url[1024] = {0};
 const char* url_opener = settings::URL_OPENER;
-
-// ---------------------------------------------------------------------------
-// Stream decoder
-
-void voro_decoder::reset() {
-    decoder_state = DECODER_TEXT;
-    tag_name[0] = 0;
-    end_tag_name[0] = 0;
-    tag_pos = 0;
-}
-
-namespace {
-
-// The text run collected within one decode call.
-struct text_run {
-    char text[TEXT_RUN_MAX + 1];
-    int count = 0;
-
-    void flush(voro_stream_sink& sink) {
-        if (count == 0)
-            return;
-        text[count] = 0;
-        sink.display_socket_data(text, count);
-        count = 0;
-    }
-    void add(char c, voro_stream_sink& sink) {
-        text[count++] = c;
-        if (count >= TEXT_RUN_MAX)
-            flush(sink);
-    }
-    // A span of plain text, handed on in full runs as it fills them.
-    void add(const char* span, int length, voro_stream_sink& sink) {
-        while (length > 0) {
-            int n = std::min(length, TEXT_RUN_MAX - count);
-            memcpy(text + count, span, size_t(n));
-            count += n;
-            span += n;
-            length -= n;
-            if (count >= TEXT_RUN_MAX)
-                flush(sink);
-        }
-    }
-};
-
-const unsigned char TELNET_IAC = 255;
-const unsigned char TELNET_WILL = 251;
-const unsigned char TELNET_DONT = 254;
-const unsigned char TELNET_DO = 253;
-const unsigned char TELNET_ECHO = 1;
-const char BELL = 7;
-
-// Stores one name byte; a 64th byte drops the name. Returns 0 on overflow.
-int store_name_byte(char* name, int& pos, char c) {
-    name[pos++] = c;
-    if (pos > TAG_NAME_MAX) {
-        name[TAG_NAME_MAX] = 0;
-        pos = 0;
-        name[0] = 0;
-        return 0;
-    }
-    return 1;
-}
-
-// Length of the plain text at p (at most n bytes): up to the first byte that
-// the text state acts on, IAC, BEL or ';'. Sixteen bytes at a time where the
-// processor allows.
-int plain_text_length(const char* p, int n) {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i iac = _mm_set1_epi8(static_cast<char>(TELNET_IAC));
-    const __m128i bell = _mm_set1_epi8(BELL);
-    const __m128i semicolon = _mm_set1_epi8(';');
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, iac), _mm_cmpeq_epi8(v, bell)),
-                                   _mm_cmpeq_epi8(v, semicolon));
-        int mask = _mm_movemask_epi8(hit);
-        if (mask)
-            return i + __builtin_ctz(unsigned(mask));
-    }
-#endif
-    for (; i < n; i++) {
-        const unsigned char b = static_cast<unsigned char>(p[i]);
-        if (b == TELNET_IAC || b == BELL || b == ';')
-            break;
-    }
-    return i;
-}
-
-}  // namespace
-
-void voro_decoder::decode(const char* data, int length, voro_stream_sink& sink) {
-    text_run run;
-    int i = 0;
-    while (i < length) {
-        if (decoder_state == DECODER_TEXT) {
-            // Plain text joins the run as a whole span; only the byte that
-            // ends it goes through the table.
-            int n = plain_text_length(data + i, length - i);
-            run.add(data + i, n, sink);
-            i += n;
-            if (i == length)
-                break;
-        }
-        const unsigned char b = static_cast<unsigned char>(data[i++]);
-        const char c = static_cast<char>(b);
-        switch (decoder_state) {
-        case DECODER_TEXT:
-            if (b == TELNET_IAC) {
-                run.flush(sink);
-                decoder_state = DECODER_AFTER_IAC;
-            } else if (c == BELL) {
-                sink.ring_bell();
-            } else if (c == ';') {
-                run.flush(sink);
-                decoder_state = DECODER_AFTER_SEMICOLON;
-            } else {
-                run.add(c, sink);
-            }
-            break;
-        case DECODER_AFTER_IAC:
-            telnet_command = b;
-            decoder_state = (b >= TELNET_WILL && b <= TELNET_DONT) ? DECODER_TELNET_OPTION
-                                                                    : DECODER_TEXT;
-            break;
-        case DECODER_TELNET_OPTION:
-            if (b == TELNET_ECHO) {
-                run.flush(sink);
-                if (telnet_command == TELNET_DONT) {
-                    sink.display_socket_data("\n", 1);
-                    sink.disable_local_echo();
-                } else if (telnet_command == TELNET_DO) {
-                    sink.enable_local_echo();
-                }
-            }
-            decoder_state = DECODER_TEXT;
-            break;
-        case DECODER_AFTER_SEMICOLON:
-            if (c == ';') {
-                run.add(';', sink);
-                decoder_state = DECODER_TEXT;
-            } else if (c == 't' || c == 's') {
-                tag_pos = 0;
-                tag_name[0] = 0;
-                end_tag_name[0] = 0;
-                decoder_state = (c == 't') ? DECODER_SIMPLE_TAG_NAME : DECODER_DATA_TAG_NAME;
-            } else if (c == 'e') {
-                tag_pos = 0;
-                end_tag_name[0] = 0;
-                decoder_state = DECODER_CLOSING_NAME;
-            } else {
-                run.add(';', sink);
-                run.add(c, sink);
-                decoder_state = DECODER_TEXT;
-            }
-            break;
-        case DECODER_SIMPLE_TAG_NAME:
-            if (c == ';') {
-                tag_name[tag_pos] = 0;
-                sink.process_tagged_data(tag_name, "", 0);
-                tag_pos = 0;
-                tag_name[0] = 0;
-                decoder_state = DECODER_TEXT;
-            } else if (!store_name_byte(tag_name, tag_pos, c)) {
-                decoder_state = DECODER_TEXT;
-            }
-            break;
-        case DECODER_DATA_TAG_NAME:
-            if (c == ';') {
-                tag_name[tag_pos] = 0;
-                tag_pos = 0;
-                decoder_state = DECODER_TAG_DATA;
-            } else if (!store_name_byte(tag_name, tag_pos, c)) {
-                decoder_state = DECODER_TEXT;
-            }
-            break;
-        case DECODER_TAG_DATA:
-            if (c == ';') {
-                tag_data[tag_pos] = 0;
-                sink.process_tagged_data(tag_name, tag_data, tag_pos);
-                decoder_state = DECODER_AFTER_SEMICOLON;
-            } else if (c == '\r') {
-                // carriage returns inside data are dropped
-            } else {
-                tag_data[tag_pos++] = c;
-                if (tag_pos > TAG_DATA_MAX) {
-                    tag_data[0] = 0;
-                    end_tag_name[0] = 0;
-                    tag_pos = 0;
-                    decoder_state = DECODER_TEXT;
-                }
-            }
-            break;
-        case DECODER_CLOSING_NAME:
-            if (c == ';') {
-                end_tag_name[tag_pos] = 0;
-                tag_pos = 0;
-                end_tag_name[0] = 0;
-                tag_name[0] = 0;
-                decoder_state = DECODER_TEXT;
-            } else if (!store_name_byte(end_tag_name, tag_pos, c)) {
-                decoder_state = DECODER_TEXT;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    run.flush(sink);
-}
-
 
 // ---------------------------------------------------------------------------
 // Tag names and payload helpers
@@ -460,37 +241,6 @@ int voro_app::OnExit() {
     return wxApp::OnExit();
 }
 
-voro_frame::voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
-                       const wxSize& size, long style)
-    : wxFrame(parent, id, title, pos, size, style, title), debug_name("voro frame " + title) {
-    if (style & wxFRAME_FLOAT_ON_PARENT)
-        Bind(wxEVT_ACTIVATE, &voro_frame::activate_handler, this);
-}
-
-bool voro_frame::Show(bool show) {
-    if (!show || IsShown() || showing_quietly || !(GetWindowStyleFlag() & wxFRAME_FLOAT_ON_PARENT))
-        return wxFrame::Show(show);
-    // The toolkit's quiet show calls Show again.
-    showing_quietly = true;
-    ShowWithoutActivating();
-    showing_quietly = false;
-    shown_at_ms = wxGetLocalTimeMillis().GetValue();
-    return true;
-}
-
-// Some window managers focus every new frame whatever it asks for: the
-// keyboard goes back to the command line, unless the player clicked.
-void voro_frame::activate_handler(wxActivateEvent& event) {
-    event.Skip();
-    const long long now = wxGetLocalTimeMillis().GetValue();
-    if (!event.GetActive() || !shown_at_ms || now - shown_at_ms > QUIET_SHOW_MS)
-        return;
-    shown_at_ms = 0;
-    if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY))
-        return;
-    CallAfter([] { return_keyboard_to_command_line(); });
-}
-
 // ---------------------------------------------------------------------------
 // Main window construction
 
@@ -520,8 +270,11 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
       save_timer(this, SAVE_TIMER_ID) {
     ping_watch.Start();
     main_window = this;
+    ports = std::make_unique<voro_mw_ports>(*this);
+    ports->install();
 
     input_window = new voro_input_window(this, wxID_ANY, "main input window");
+    set_command_line(this, input_window);
     main_display = new voro_main_window(this, wxID_ANY, "");
     output_display = main_display;
     create_menu_bar();
@@ -597,8 +350,15 @@ voro_mw::~voro_mw() {
     // Downloads give up, so that no thread outlives the program's exit.
     ::stop_audio();
     voro_download::shutdown(DOWNLOAD_SHUTDOWN_MS);
-    if (main_window == this)
+    if (main_window == this) {
+        ports->remove();
+        set_command_line(nullptr, nullptr);
         main_window = nullptr;
+    }
+    // The command line and the map keep the host they were built with, and
+    // outlive this body: they go on with the windowless one.
+    input_window->line_edit.host = voro_line_edit_host::main_window_host();
+    automap_display->renderer.host = voro_automap_host::main_window_host();
 }
 
 // ---------------------------------------------------------------------------
@@ -1679,32 +1439,3 @@ void voro_mw::stop_audio() { ::stop_audio(); }
 // Focus
 
 // Without raising the main window: a popup just opened stays in sight.
-void return_keyboard_to_command_line() {
-    if (!main_window)
-        return;
-    main_window->input_window->SetFocus();
-    if (!give_keyboard_to(main_window))
-        main_window->Raise();
-}
-
-int transfer_focus_main(wxWindow* w) {
-    if (!w)
-        return 0;
-    // Frames that float on the main window (automap frame, popup windows)
-    // keep the focus they were given.
-    const long FLOAT_ON_PARENT = 8;
-    for (wxWindow* p = w; p; p = p->GetParent()) {
-        if (p->GetWindowStyleFlag() & FLOAT_ON_PARENT)
-            return 0;
-        if (main_window && p == main_window) {
-            main_window->input_window->SetFocus();
-            main_window->Raise();
-            return 1;
-        }
-    }
-    wxWindow* parent = w->GetParent();
-    if (!parent)
-        return 0;
-    parent->SetFocus();
-    return 1;
-}

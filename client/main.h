@@ -11,7 +11,12 @@
 
 #include <memory>
 
+#include "screen.h"
+#include "socket.h"
 #include "util.h"
+#include "voro_decoder.h"
+#include "voro_font.h"
+#include "voro_frame.h"
 
 class voro_font;
 class voro_bitmap;
@@ -32,54 +37,7 @@ class voro_channel_window;
 class quit_dialog;
 class disconnect_dialog;
 class voro_mw;
-
-// Capacities of the decoder's tag buffers (names and payloads from the wire).
-const int TAG_NAME_MAX = 63;
-const int TAG_DATA_MAX = 14999;
-// A text run is handed on when it reaches this many bytes.
-const int TEXT_RUN_MAX = 2560;
-// Socket data is decoded in pieces of at most this many bytes.
-const int SOCKET_PIECE_MAX = 10000;
-
-// Decoder states (the stored values of decoder_state).
-enum voro_decoder_state_value {
-    DECODER_TEXT = 1,
-    DECODER_AFTER_IAC = 10,
-    DECODER_TELNET_OPTION = 11,
-    DECODER_AFTER_SEMICOLON = 20,
-    DECODER_DATA_TAG_NAME = 21,
-    DECODER_CLOSING_NAME = 22,
-    DECODER_TAG_DATA = 23,
-    DECODER_SIMPLE_TAG_NAME = 30,
-};
-
-// What the decoder produces, in stream order. The main window is the real
-// receiver; tests and benchmarks record or count.
-class voro_stream_sink {
-public:
-    virtual ~voro_stream_sink() {}
-    virtual void display_socket_data(const char* text, int length) = 0;
-    virtual void process_tagged_data(const char* name, const char* data, int length) = 0;
-    virtual void enable_local_echo() = 0;
-    virtual void disable_local_echo() = 0;
-    virtual void ring_bell() = 0;
-};
-
-// The decoder's state: it survives between pieces, so a tag or telnet
-// sequence split over two reads is decoded correctly.
-struct voro_decoder {
-    int decoder_state = DECODER_TEXT;
-    unsigned char telnet_command = 0;
-    char tag_name[TAG_NAME_MAX + 2] = {0};
-    char end_tag_name[TAG_NAME_MAX + 2] = {0};
-    int tag_pos = 0;
-    char tag_data[TAG_DATA_MAX + 1] = {0};
-
-    void reset();
-    // Splits one piece into text runs, telnet echo switches, bells and tags.
-    // Flushes the pending text run at the end of the piece.
-    void decode(const char* data, int length, voro_stream_sink& sink);
-};
+class voro_mw_ports;
 
 // The server's tag names, in the order they are tested.
 enum voro_tag_kind {
@@ -205,24 +163,6 @@ public:
     int OnExit() override;
 };
 
-class voro_frame : public wxFrame {
-public:
-    voro_frame(wxWindow* parent, int id, const wxString& title, const wxPoint& pos,
-               const wxSize& size, long style);
-    // A frame floating on the main window (a popup, the map) opens without
-    // taking the keyboard from the command line.
-    bool Show(bool show = true) override;
-    wxString debug_name;
-
-private:
-    // How long after a quiet show an activation counts as the window
-    // manager's, not the player's.
-    static constexpr long long QUIET_SHOW_MS = 1500;
-    void activate_handler(wxActivateEvent& event);
-    bool showing_quietly = false;
-    long long shown_at_ms = 0;
-};
-
 class voro_mw : public voro_frame, public voro_stream_sink {
 public:
     voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size);
@@ -230,6 +170,8 @@ public:
 
     // --- state; the panels are child windows, destroyed with this one ---
     int config_changed = 0;
+    // What the preferences and the panels reach this window through.
+    std::unique_ptr<voro_mw_ports> ports;
     voro_decoder decoder;
     voro_main_window* main_display = nullptr;
     // Where server text goes now: the main display, or a popup display
@@ -431,7 +373,7 @@ public:
     void zoom_in();
     void zoom_out();
 
-    // --- the "&Windows" menu of the popup windows (voro_popup_manager.cpp);
+    // --- the "&Windows" menu of the popup windows (menus.cpp);
     //     each item toggles the popup it is named after ---
     void clear_popup_menu();
     void add_popup_menu_item(voro_popup_button* button);
@@ -457,29 +399,15 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-int transfer_focus_main(wxWindow* w);
-// The keyboard back to the command line from a frame the window manager
-// focused on its own.
-void return_keyboard_to_command_line();
-
 // Globals of the main window; all touched by the GUI thread only.
 extern voro_mw* main_window;
 extern int mw_constructor_finished;
 extern int global_shutdown_flag;
-extern int global_socket_fd;
-extern int global_font_size;
-extern voro_font* global_font;
-extern voro_font* global_button_small_font;
-extern voro_font* global_button_large_font;
 extern voro_automap_frame* global_automap_frame;
 extern voro_automap_display* global_automap_display;
-extern int global_display_xsize, global_display_ysize;
 extern int delayed_url_available;
 extern char delayed_url[1024];
 // The program that opens a URL in the player's browser (found on PATH).
 extern const char* url_opener;
-
-// Creates the three application fonts (start-up step 3).
-void create_global_fonts();
 
 #endif

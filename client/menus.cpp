@@ -23,6 +23,7 @@
 #include <string>
 
 #include "main.h"
+#include "menu_ids.h"
 #include "settings.h"
 #include "socket.h"
 #include "tvconfig.h"
@@ -52,140 +53,140 @@ struct menu_row {
 
 const menu_row MENU_ROWS[] = {
     {MENU, 0, "&File"},
-    {NORMAL, 12345, "&Connect"},
-    {NORMAL, 12346, "&Disconnect"},
+    {NORMAL, MENU_CONNECT, "&Connect"},
+    {NORMAL, MENU_DISCONNECT, "&Disconnect"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12347, "&Save Logfile"},
+    {NORMAL, MENU_SAVE_LOGFILE, "&Save Logfile"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12349, "C&lear Scrollback"},
+    {NORMAL, MENU_CLEAR_SCROLLBACK, "C&lear Scrollback"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12348, "E&xit"},
+    {NORMAL, MENU_EXIT, "E&xit"},
 
     {MENU, 0, "&Preferences"},
     {SUBMENU, 0, "Layout"},
-    {RADIO, 12350, "Embedded"},
-    {RADIO, 12351, "Left Top"},
-    {RADIO, 12352, "Left Bottom"},
+    {RADIO, MENU_LAYOUT_EMBEDDED, "Embedded"},
+    {RADIO, MENU_LAYOUT_LEFT_TOP, "Left Top"},
+    {RADIO, MENU_LAYOUT_LEFT_BOTTOM, "Left Bottom"},
     {END_SUBMENU, 0, nullptr},
     {SUBMENU, 0, "Group Display"},
-    {RADIO, 12362, "Off"},
-    {RADIO, 12364, "Vertical"},
-    {RADIO, 12363, "Horizontal"},
+    {RADIO, MENU_GROUP_OFF, "Off"},
+    {RADIO, MENU_GROUP_VERTICAL, "Vertical"},
+    {RADIO, MENU_GROUP_HORIZONTAL, "Horizontal"},
     {END_SUBMENU, 0, nullptr},
-    {CHECK, 12357, "&Status Bar"},
-    {CHECK, 12358, "S&ky Bar"},
-    {CHECK, 12359, "HP Bar"},
-    {CHECK, 12361, "Enemy HP Bar"},
-    {CHECK, 12360, "E&xp Bar"},
-    {CHECK, 12367, "Show &Color Flash Events"},
+    {CHECK, MENU_STATUS_BAR, "&Status Bar"},
+    {CHECK, MENU_SKY_BAR, "S&ky Bar"},
+    {CHECK, MENU_HP_BAR, "HP Bar"},
+    {CHECK, MENU_ENEMY_HP_BAR, "Enemy HP Bar"},
+    {CHECK, MENU_EXP_BAR, "E&xp Bar"},
+    {CHECK, MENU_COLOR_FLASH, "Show &Color Flash Events"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12365, "Tabbed &Channel Window"},
-    {CHECK, 12366, "D&uplicate Channel Sends in Main Window"},
+    {CHECK, MENU_CHANNEL_WINDOW, "Tabbed &Channel Window"},
+    {CHECK, MENU_CHANNEL_DUPE, "D&uplicate Channel Sends in Main Window"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12353, "&Popup Buttons"},
-    {CHECK, 12356, "&Function Key Buttons"},
-    {CHECK, 12355, "&Direction Buttons"},
-    {CHECK, 12354, "&Hint Buttons"},
+    {CHECK, MENU_POPUP_BUTTONS, "&Popup Buttons"},
+    {CHECK, MENU_FKEY_BUTTONS, "&Function Key Buttons"},
+    {CHECK, MENU_DIRECTION_BUTTONS, "&Direction Buttons"},
+    {CHECK, MENU_HINT_BUTTONS, "&Hint Buttons"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12368, "Select &Last Command"},
-    {CHECK, 12370, "&Enable Local Echo"},
-    {CHECK, 12369, "Command Separator"},
-    {CHECK, 12371, "Move Using &Number Pad"},
+    {CHECK, MENU_PUSHTHROUGH, "Select &Last Command"},
+    {CHECK, MENU_LOCAL_ECHO, "&Enable Local Echo"},
+    {CHECK, MENU_COMMAND_SEPARATOR, "Command Separator"},
+    {CHECK, MENU_KEYPAD_WALKING, "Move Using &Number Pad"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12372, "Main Scrollbar"},
-    {CHECK, 12373, "Locking Scrollback"},
-    {CHECK, 12374, "Enable URL Linking"},
+    {CHECK, MENU_MAIN_SCROLLBAR, "Main Scrollbar"},
+    {CHECK, MENU_LOCKING_SCROLLBACK, "Locking Scrollback"},
+    {CHECK, MENU_URL_LINKING, "Enable URL Linking"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12376, "Enable Sounds"},
+    {CHECK, MENU_SOUNDS, "Enable Sounds"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12377, "Use Default Preferences"},
+    {NORMAL, MENU_DEFAULT_PREFERENCES, "Use Default Preferences"},
 
     {MENU, 0, "&Themes"},
     {SUBMENU, 0, "Button Colors"},
-    {RADIO, 12387, "Red"},
-    {RADIO, 12388, "Brown"},
-    {RADIO, 12389, "Yellow"},
-    {RADIO, 12390, "YGreen"},
-    {RADIO, 12391, "Green"},
-    {RADIO, 12392, "Cyan"},
-    {RADIO, 12393, "Blue"},
-    {RADIO, 12394, "Purple"},
-    {RADIO, 12395, "Grey"},
+    {RADIO, MENU_BUTTONS_RED, "Red"},
+    {RADIO, MENU_BUTTONS_BROWN, "Brown"},
+    {RADIO, MENU_BUTTONS_YELLOW, "Yellow"},
+    {RADIO, MENU_BUTTONS_YGREEN, "YGreen"},
+    {RADIO, MENU_BUTTONS_GREEN, "Green"},
+    {RADIO, MENU_BUTTONS_CYAN, "Cyan"},
+    {RADIO, MENU_BUTTONS_BLUE, "Blue"},
+    {RADIO, MENU_BUTTONS_PURPLE, "Purple"},
+    {RADIO, MENU_BUTTONS_GREY, "Grey"},
     {END_SUBMENU, 0, nullptr},
     {SUBMENU, 0, "Background Colors"},
-    {RADIO, 12378, "Red"},
-    {RADIO, 12379, "Brown"},
-    {RADIO, 12380, "Yellow"},
-    {RADIO, 12381, "YGreen"},
-    {RADIO, 12382, "Green"},
-    {RADIO, 12383, "Cyan"},
-    {RADIO, 12384, "Blue"},
-    {RADIO, 12385, "Purple"},
-    {RADIO, 12386, "Grey"},
+    {RADIO, MENU_BACKGROUND_RED, "Red"},
+    {RADIO, MENU_BACKGROUND_BROWN, "Brown"},
+    {RADIO, MENU_BACKGROUND_YELLOW, "Yellow"},
+    {RADIO, MENU_BACKGROUND_YGREEN, "YGreen"},
+    {RADIO, MENU_BACKGROUND_GREEN, "Green"},
+    {RADIO, MENU_BACKGROUND_CYAN, "Cyan"},
+    {RADIO, MENU_BACKGROUND_BLUE, "Blue"},
+    {RADIO, MENU_BACKGROUND_PURPLE, "Purple"},
+    {RADIO, MENU_BACKGROUND_GREY, "Grey"},
     {END_SUBMENU, 0, nullptr},
     {SUBMENU, 0, "Background Styles"},
-    {RADIO, 12396, "None"},
-    {RADIO, 12397, "Solid"},
-    {RADIO, 12398, "Maze1"},
-    {RADIO, 12399, "Maze2"},
-    {RADIO, 12400, "Bubbles"},
+    {RADIO, MENU_STYLE_NONE, "None"},
+    {RADIO, MENU_STYLE_SOLID, "Solid"},
+    {RADIO, MENU_STYLE_MAZE1, "Maze1"},
+    {RADIO, MENU_STYLE_MAZE2, "Maze2"},
+    {RADIO, MENU_STYLE_BUBBLES, "Bubbles"},
     {END_SUBMENU, 0, nullptr},
-    {NORMAL, 12401, "Default Color/Background"},
+    {NORMAL, MENU_DEFAULT_COLORS, "Default Color/Background"},
     {SEPARATOR, 0, nullptr},
     {SUBMENU, 0, "Font Colors"},
-    {RADIO, 12402, "Default"},
-    {RADIO, 12403, "ZMud Font Colors"},
-    {RADIO, 12404, "GMud Font Colors"},
-    {RADIO, 12405, "Bright Font Colors"},
+    {RADIO, MENU_FONT_COLORS_DEFAULT, "Default"},
+    {RADIO, MENU_FONT_COLORS_ZMUD, "ZMud Font Colors"},
+    {RADIO, MENU_FONT_COLORS_GMUD, "GMud Font Colors"},
+    {RADIO, MENU_FONT_COLORS_BRIGHT, "Bright Font Colors"},
     {END_SUBMENU, 0, nullptr},
-    {NORMAL, 12406, "Bigger Font"},
-    {NORMAL, 12407, "Smaller Font"},
-    {CHECK, 12375, "Compact Font"},
+    {NORMAL, MENU_BIGGER_FONT, "Bigger Font"},
+    {NORMAL, MENU_SMALLER_FONT, "Smaller Font"},
+    {CHECK, MENU_COMPACT_FONT, "Compact Font"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12408, "Change &Font"},
-    {NORMAL, 12409, "Change &Button Font"},
+    {NORMAL, MENU_CHANGE_FONT, "Change &Font"},
+    {NORMAL, MENU_CHANGE_BUTTON_FONT, "Change &Button Font"},
 
     {MENU, 0, "&Windows"},
     {DISABLED, MENU_NOT_CONNECTED_ID, "Not Connected"},
 
     {MENU, 0, "&Maps"},
-    {NORMAL, 12424, "&Online Maps"},
+    {NORMAL, MENU_WEB_MAPS, "&Online Maps"},
     {SEPARATOR, 0, nullptr},
-    {CHECK, 12410, "&Automap"},
-    {CHECK, 12411, "Docked Map"},
+    {CHECK, MENU_AUTOMAP, "&Automap"},
+    {CHECK, MENU_DOCKED_MAP, "Docked Map"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12412, "Big Map"},
-    {NORMAL, 12413, "Medium Map"},
-    {NORMAL, 12414, "Small Map"},
+    {NORMAL, MENU_MAP_BIG, "Big Map"},
+    {NORMAL, MENU_MAP_MEDIUM, "Medium Map"},
+    {NORMAL, MENU_MAP_SMALL, "Small Map"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12415, "Increase Map Size"},
-    {NORMAL, 12416, "Decrease Map Size"},
+    {NORMAL, MENU_MAP_BIGGER, "Increase Map Size"},
+    {NORMAL, MENU_MAP_SMALLER, "Decrease Map Size"},
 
     {MENU, 0, "Online &Info"},
-    {NORMAL, 12420, "Morvane &Web Site"},
-    {NORMAL, 12421, "Player &Forums"},
-    {NORMAL, 12423, "&Help Search"},
+    {NORMAL, MENU_WEB_SITE, "Morvane &Web Site"},
+    {NORMAL, MENU_WEB_FORUMS, "Player &Forums"},
+    {NORMAL, MENU_WEB_HELP_SEARCH, "&Help Search"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12424, "&Maps"},
-    {NORMAL, 12427, "&Quests"},
-    {NORMAL, 12426, "S&pells and Skills"},
-    {NORMAL, 12425, "&Shops and Stores"},
+    {NORMAL, MENU_WEB_MAPS, "&Maps"},
+    {NORMAL, MENU_WEB_QUESTS, "&Quests"},
+    {NORMAL, MENU_WEB_SPELLS, "S&pells and Skills"},
+    {NORMAL, MENU_WEB_SHOPS, "&Shops and Stores"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12429, "Game &Rules"},
-    {NORMAL, 12430, "All &Commands"},
-    {NORMAL, 12431, "S&ocials"},
-    {NORMAL, 12432, "F.A.&Q."},
+    {NORMAL, MENU_WEB_RULES, "Game &Rules"},
+    {NORMAL, MENU_WEB_COMMANDS, "All &Commands"},
+    {NORMAL, MENU_WEB_SOCIALS, "S&ocials"},
+    {NORMAL, MENU_WEB_FAQ, "F.A.&Q."},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12433, "Recent &Changes"},
+    {NORMAL, MENU_WEB_CHANGES, "Recent &Changes"},
 
     {MENU, 0, "&Help"},
-    {NORMAL, 12417, "&Keyboard Shortcuts"},
-    {NORMAL, 12418, "&Basic Commands"},
-    {NORMAL, 12419, "&More Commands"},
+    {NORMAL, MENU_HELP_KEYBOARD, "&Keyboard Shortcuts"},
+    {NORMAL, MENU_HELP_BASIC, "&Basic Commands"},
+    {NORMAL, MENU_HELP_MORE, "&More Commands"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12435, "&Check for Updates"},
+    {NORMAL, MENU_CHECK_UPDATES, "&Check for Updates"},
     {SEPARATOR, 0, nullptr},
-    {NORMAL, 12434, "&About"},
+    {NORMAL, MENU_ABOUT, "&About"},
 };
 
 // ---------------------------------------------------------------------------
@@ -199,27 +200,27 @@ struct toggle_row {
 };
 
 const toggle_row TOGGLE_ROWS[] = {
-    {12357, TvConfig::GetStatusBar, TvConfig::SetStatusBar},
-    {12358, TvConfig::GetSkyBar, TvConfig::SetSkyBar},
-    {12359, TvConfig::GetHpbarEnable, TvConfig::SetHpbarEnable},
-    {12361, TvConfig::GetEnemyHpbarEnable, TvConfig::SetEnemyHpbarEnable},
-    {12360, TvConfig::GetExpDisplay, TvConfig::SetExpDisplay},
-    {12367, TvConfig::GetColorFlash, TvConfig::SetColorFlash},
-    {12365, TvConfig::GetChannelWindow, TvConfig::SetChannelWindow},
-    {12366, TvConfig::GetChannelDupe, TvConfig::SetChannelDupe},
-    {12353, TvConfig::GetPopupDisplay, TvConfig::SetPopupDisplay},
-    {12356, TvConfig::GetFkeyButton, TvConfig::SetFkeyButton},
-    {12355, TvConfig::GetDirectionButton, TvConfig::SetDirectionButton},
-    {12354, TvConfig::GetHintButton, TvConfig::SetHintButton},
-    {12368, TvConfig::GetCommandPushthrough, TvConfig::SetCommandPushthrough},
-    {12370, TvConfig::GetLocalEcho, TvConfig::SetLocalEcho},
-    {12369, TvConfig::GetCommandSeparator, TvConfig::SetCommandSeparator},
-    {12371, TvConfig::GetKeypadWalking, TvConfig::SetKeypadWalking},
-    {12372, TvConfig::GetMwScrollbar, TvConfig::SetMwScrollbar},
-    {12373, TvConfig::GetLockingScrollback, TvConfig::SetLockingScrollback},
-    {12374, TvConfig::GetUrlHotlinking, TvConfig::SetUrlHotlinking},
-    {12376, TvConfig::GetSystemAudio, TvConfig::SetSystemAudio},
-    {12375, TvConfig::GetCompactMode, TvConfig::SetCompactMode},
+    {MENU_STATUS_BAR, TvConfig::GetStatusBar, TvConfig::SetStatusBar},
+    {MENU_SKY_BAR, TvConfig::GetSkyBar, TvConfig::SetSkyBar},
+    {MENU_HP_BAR, TvConfig::GetHpbarEnable, TvConfig::SetHpbarEnable},
+    {MENU_ENEMY_HP_BAR, TvConfig::GetEnemyHpbarEnable, TvConfig::SetEnemyHpbarEnable},
+    {MENU_EXP_BAR, TvConfig::GetExpDisplay, TvConfig::SetExpDisplay},
+    {MENU_COLOR_FLASH, TvConfig::GetColorFlash, TvConfig::SetColorFlash},
+    {MENU_CHANNEL_WINDOW, TvConfig::GetChannelWindow, TvConfig::SetChannelWindow},
+    {MENU_CHANNEL_DUPE, TvConfig::GetChannelDupe, TvConfig::SetChannelDupe},
+    {MENU_POPUP_BUTTONS, TvConfig::GetPopupDisplay, TvConfig::SetPopupDisplay},
+    {MENU_FKEY_BUTTONS, TvConfig::GetFkeyButton, TvConfig::SetFkeyButton},
+    {MENU_DIRECTION_BUTTONS, TvConfig::GetDirectionButton, TvConfig::SetDirectionButton},
+    {MENU_HINT_BUTTONS, TvConfig::GetHintButton, TvConfig::SetHintButton},
+    {MENU_PUSHTHROUGH, TvConfig::GetCommandPushthrough, TvConfig::SetCommandPushthrough},
+    {MENU_LOCAL_ECHO, TvConfig::GetLocalEcho, TvConfig::SetLocalEcho},
+    {MENU_COMMAND_SEPARATOR, TvConfig::GetCommandSeparator, TvConfig::SetCommandSeparator},
+    {MENU_KEYPAD_WALKING, TvConfig::GetKeypadWalking, TvConfig::SetKeypadWalking},
+    {MENU_MAIN_SCROLLBAR, TvConfig::GetMwScrollbar, TvConfig::SetMwScrollbar},
+    {MENU_LOCKING_SCROLLBACK, TvConfig::GetLockingScrollback, TvConfig::SetLockingScrollback},
+    {MENU_URL_LINKING, TvConfig::GetUrlHotlinking, TvConfig::SetUrlHotlinking},
+    {MENU_SOUNDS, TvConfig::GetSystemAudio, TvConfig::SetSystemAudio},
+    {MENU_COMPACT_FONT, TvConfig::GetCompactMode, TvConfig::SetCompactMode},
 };
 
 struct radio_row {
@@ -230,39 +231,39 @@ struct radio_row {
 };
 
 const radio_row RADIO_ROWS[] = {
-    {12350, TvConfig::GetLayout, TvConfig::SetLayout, 0},
-    {12351, TvConfig::GetLayout, TvConfig::SetLayout, 1},
-    {12352, TvConfig::GetLayout, TvConfig::SetLayout, 2},
-    {12362, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 0},
-    {12364, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 1},
-    {12363, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 2},
-    {12387, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 2},
-    {12388, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 40},
-    {12389, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 0},
-    {12390, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 50},
-    {12391, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 60},
-    {12392, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 70},
-    {12393, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 1},
-    {12394, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 80},
-    {12395, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 90},
-    {12378, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 2},
-    {12379, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 40},
-    {12380, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 0},
-    {12381, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 50},
-    {12382, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 60},
-    {12383, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 70},
-    {12384, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 1},
-    {12385, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 80},
-    {12386, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 90},
-    {12396, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 0},
-    {12397, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 1},
-    {12398, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 2},
-    {12399, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 3},
-    {12400, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 4},
-    {12402, TvConfig::GetFontColors, nullptr, 0},
-    {12403, TvConfig::GetFontColors, nullptr, 2},
-    {12404, TvConfig::GetFontColors, nullptr, 3},
-    {12405, TvConfig::GetFontColors, nullptr, 1},
+    {MENU_LAYOUT_EMBEDDED, TvConfig::GetLayout, TvConfig::SetLayout, 0},
+    {MENU_LAYOUT_LEFT_TOP, TvConfig::GetLayout, TvConfig::SetLayout, 1},
+    {MENU_LAYOUT_LEFT_BOTTOM, TvConfig::GetLayout, TvConfig::SetLayout, 2},
+    {MENU_GROUP_OFF, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 0},
+    {MENU_GROUP_VERTICAL, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 1},
+    {MENU_GROUP_HORIZONTAL, TvConfig::GetGroupStatus, TvConfig::SetGroupStatus, 2},
+    {MENU_BUTTONS_RED, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 2},
+    {MENU_BUTTONS_BROWN, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 40},
+    {MENU_BUTTONS_YELLOW, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 0},
+    {MENU_BUTTONS_YGREEN, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 50},
+    {MENU_BUTTONS_GREEN, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 60},
+    {MENU_BUTTONS_CYAN, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 70},
+    {MENU_BUTTONS_BLUE, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 1},
+    {MENU_BUTTONS_PURPLE, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 80},
+    {MENU_BUTTONS_GREY, TvConfig::GetButtonTheme, TvConfig::SetButtonTheme, 90},
+    {MENU_BACKGROUND_RED, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 2},
+    {MENU_BACKGROUND_BROWN, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 40},
+    {MENU_BACKGROUND_YELLOW, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 0},
+    {MENU_BACKGROUND_YGREEN, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 50},
+    {MENU_BACKGROUND_GREEN, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 60},
+    {MENU_BACKGROUND_CYAN, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 70},
+    {MENU_BACKGROUND_BLUE, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 1},
+    {MENU_BACKGROUND_PURPLE, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 80},
+    {MENU_BACKGROUND_GREY, TvConfig::GetBackgroundColor, TvConfig::SetBackgroundColor, 90},
+    {MENU_STYLE_NONE, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 0},
+    {MENU_STYLE_SOLID, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 1},
+    {MENU_STYLE_MAZE1, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 2},
+    {MENU_STYLE_MAZE2, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 3},
+    {MENU_STYLE_BUBBLES, TvConfig::GetBackgroundStyle, TvConfig::SetBackgroundStyle, 4},
+    {MENU_FONT_COLORS_DEFAULT, TvConfig::GetFontColors, nullptr, 0},
+    {MENU_FONT_COLORS_ZMUD, TvConfig::GetFontColors, nullptr, 2},
+    {MENU_FONT_COLORS_GMUD, TvConfig::GetFontColors, nullptr, 3},
+    {MENU_FONT_COLORS_BRIGHT, TvConfig::GetFontColors, nullptr, 1},
 };
 
 enum web_server { MAIN_SITE, INFO_SERVER };
@@ -277,20 +278,20 @@ struct web_row {
 };
 
 const web_row WEB_ROWS[] = {
-    {12420, MAIN_SITE, "/?tv", "\nOpening the main Morvane web page in your browser..."},
-    {12421, MAIN_SITE, "/forum", "\nOpening the Morvane Player Forums in your browser..."},
-    {12422, MAIN_SITE, "/guides?tv", "\nOpening the Morvane Player Guides page in your browser..."},
-    {12423, INFO_SERVER, "/help", "\nOpening the help page search engine in your browser..."},
-    {12424, MAIN_SITE, "/maps?tv", "\nOpening the Morvane Maps page in your web browser..."},
-    {12425, INFO_SERVER, "/shops", "\nOpening the Morvane Stores and Shops page in your web browser..."},
-    {12426, INFO_SERVER, "/spells", "\nOpening the Morvane Spells and Skills page in your web browser..."},
-    {12427, MAIN_SITE, "/quests?tv", "\nOpening the Morvane Quest Guides in your web browser..."},
-    {12428, INFO_SERVER, "/areas", "\nOpening the Morvane Area list in your web browser..."},
-    {12429, INFO_SERVER, "/rules", "\nOpening the Morvane Rules in your web browser..."},
-    {12430, INFO_SERVER, "/commands", "\nOpening the Morvane Command list in your web browser..."},
-    {12431, INFO_SERVER, "/socials", "\nOpening the Morvane Social list in your web browser..."},
-    {12432, INFO_SERVER, "/faq", "\nOpening the Morvane FAQ in your web browser..."},
-    {12433, INFO_SERVER, "/changes", "\nOpening the Morvane Changelog in your web browser..."},
+    {MENU_WEB_SITE, MAIN_SITE, "/?tv", "\nOpening the main Morvane web page in your browser..."},
+    {MENU_WEB_FORUMS, MAIN_SITE, "/forum", "\nOpening the Morvane Player Forums in your browser..."},
+    {MENU_WEB_GUIDES, MAIN_SITE, "/guides?tv", "\nOpening the Morvane Player Guides page in your browser..."},
+    {MENU_WEB_HELP_SEARCH, INFO_SERVER, "/help", "\nOpening the help page search engine in your browser..."},
+    {MENU_WEB_MAPS, MAIN_SITE, "/maps?tv", "\nOpening the Morvane Maps page in your web browser..."},
+    {MENU_WEB_SHOPS, INFO_SERVER, "/shops", "\nOpening the Morvane Stores and Shops page in your web browser..."},
+    {MENU_WEB_SPELLS, INFO_SERVER, "/spells", "\nOpening the Morvane Spells and Skills page in your web browser..."},
+    {MENU_WEB_QUESTS, MAIN_SITE, "/quests?tv", "\nOpening the Morvane Quest Guides in your web browser..."},
+    {MENU_WEB_AREAS, INFO_SERVER, "/areas", "\nOpening the Morvane Area list in your web browser..."},
+    {MENU_WEB_RULES, INFO_SERVER, "/rules", "\nOpening the Morvane Rules in your web browser..."},
+    {MENU_WEB_COMMANDS, INFO_SERVER, "/commands", "\nOpening the Morvane Command list in your web browser..."},
+    {MENU_WEB_SOCIALS, INFO_SERVER, "/socials", "\nOpening the Morvane Social list in your web browser..."},
+    {MENU_WEB_FAQ, INFO_SERVER, "/faq", "\nOpening the Morvane FAQ in your web browser..."},
+    {MENU_WEB_CHANGES, INFO_SERVER, "/changes", "\nOpening the Morvane Changelog in your web browser..."},
 };
 
 struct command_row {
@@ -299,42 +300,42 @@ struct command_row {
 };
 
 const command_row COMMAND_ROWS[] = {
-    {12345, [](voro_mw& w) { w.menu_file_connect(); }},
-    {12346, [](voro_mw& w) { w.menu_file_disconnect(); }},
-    {12347,
+    {MENU_CONNECT, [](voro_mw& w) { w.menu_file_connect(); }},
+    {MENU_DISCONNECT, [](voro_mw& w) { w.menu_file_disconnect(); }},
+    {MENU_SAVE_LOGFILE,
      [](voro_mw& w) {
-         wxCommandEvent event(wxEVT_MENU, 12347);
+         wxCommandEvent event(wxEVT_MENU, MENU_SAVE_LOGFILE);
          w.menu_file_logfile_save(event);
      }},
-    {12349, [](voro_mw& w) { w.menu_file_clear_scrollback(); }},
-    {12348, [](voro_mw& w) { w.verify_program_exit(); }},
-    {12377, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
-    {12401,
+    {MENU_CLEAR_SCROLLBACK, [](voro_mw& w) { w.menu_file_clear_scrollback(); }},
+    {MENU_EXIT, [](voro_mw& w) { w.verify_program_exit(); }},
+    {MENU_DEFAULT_PREFERENCES, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
+    {MENU_DEFAULT_COLORS,
      [](voro_mw&) {
          TvConfig::SetButtonTheme(0);
          TvConfig::SetBackgroundColor(70);
          TvConfig::SetBackgroundStyle(3);
      }},
-    {12406, [](voro_mw& w) { w.zoom_in(); }},
-    {12407, [](voro_mw& w) { w.zoom_out(); }},
-    {12408, [](voro_mw& w) { w.menu_theme_change_font(); }},
-    {12409, [](voro_mw& w) { w.menu_theme_change_button_font(); }},
-    {12410, [](voro_mw& w) { w.set_automap_display_enable(!TvConfig::GetAutomapEnable()); }},
-    {12411, [](voro_mw& w) { w.menu_maps_docked(); }},
-    {12412, [](voro_mw& w) { w.menu_maps_size(15); }},
-    {12413, [](voro_mw& w) { w.menu_maps_size(11); }},
-    {12414, [](voro_mw& w) { w.menu_maps_size(7); }},
-    {12415, [](voro_mw& w) { w.incr_automap_size(); }},
-    {12416, [](voro_mw& w) { w.decr_automap_size(); }},
-    {12417, [](voro_mw& w) { w.menu_help_kb_shortcuts(); }},
-    {12418, [](voro_mw& w) { w.menu_help_ingame("help"); }},
-    {12419, [](voro_mw& w) { w.menu_help_ingame("help me"); }},
-    {12434, [](voro_mw& w) { w.menu_help_about(); }},
-    {12435, [](voro_mw& w) { w.menu_help_check_updates(); }},
+    {MENU_BIGGER_FONT, [](voro_mw& w) { w.zoom_in(); }},
+    {MENU_SMALLER_FONT, [](voro_mw& w) { w.zoom_out(); }},
+    {MENU_CHANGE_FONT, [](voro_mw& w) { w.menu_theme_change_font(); }},
+    {MENU_CHANGE_BUTTON_FONT, [](voro_mw& w) { w.menu_theme_change_button_font(); }},
+    {MENU_AUTOMAP, [](voro_mw& w) { w.set_automap_display_enable(!TvConfig::GetAutomapEnable()); }},
+    {MENU_DOCKED_MAP, [](voro_mw& w) { w.menu_maps_docked(); }},
+    {MENU_MAP_BIG, [](voro_mw& w) { w.menu_maps_size(15); }},
+    {MENU_MAP_MEDIUM, [](voro_mw& w) { w.menu_maps_size(11); }},
+    {MENU_MAP_SMALL, [](voro_mw& w) { w.menu_maps_size(7); }},
+    {MENU_MAP_BIGGER, [](voro_mw& w) { w.incr_automap_size(); }},
+    {MENU_MAP_SMALLER, [](voro_mw& w) { w.decr_automap_size(); }},
+    {MENU_HELP_KEYBOARD, [](voro_mw& w) { w.menu_help_kb_shortcuts(); }},
+    {MENU_HELP_BASIC, [](voro_mw& w) { w.menu_help_ingame("help"); }},
+    {MENU_HELP_MORE, [](voro_mw& w) { w.menu_help_ingame("help me"); }},
+    {MENU_ABOUT, [](voro_mw& w) { w.menu_help_about(); }},
+    {MENU_CHECK_UPDATES, [](voro_mw& w) { w.menu_help_check_updates(); }},
 };
 
-const int MAP_SIZE_FIRST_ID = 12412;
-const int MAP_SIZE_LAST_ID = 12416;
+const int MAP_SIZE_FIRST_ID = MENU_MAP_BIG;
+const int MAP_SIZE_LAST_ID = MENU_MAP_SMALLER;
 
 // ---------------------------------------------------------------------------
 // Texts
@@ -540,8 +541,8 @@ void voro_mw::set_initial_menu_checks() {
     }
     for (const toggle_row& row : TOGGLE_ROWS)
         menu_bar->Check(row.id, row.get() != 0);
-    menu_bar->Check(12410, TvConfig::GetAutomapEnable() != 0);
-    menu_bar->Check(12411, TvConfig::GetAutomapDocked() != 0);
+    menu_bar->Check(MENU_AUTOMAP, TvConfig::GetAutomapEnable() != 0);
+    menu_bar->Check(MENU_DOCKED_MAP, TvConfig::GetAutomapDocked() != 0);
     select_ansi_palette(TvConfig::GetFontColors());
     enable_menu_items();
 }
@@ -936,7 +937,7 @@ void voro_mw::menu_maps_docked() {
         set_automap_display_enable(1);
     TvConfig::SetAutomapDocked(!TvConfig::GetAutomapDocked());
     if (menu_bar)
-        menu_bar->Check(12411, TvConfig::GetAutomapDocked() != 0);
+        menu_bar->Check(MENU_DOCKED_MAP, TvConfig::GetAutomapDocked() != 0);
     set_automap_dock_state();
     resize();
     full_repaint();
@@ -1063,4 +1064,89 @@ void voro_mw::config_cmd_process(const char* text) {
     if (command.keyword < 0 || command.sub == CONFIG_NONE)
         return;
     CONFIG_ROWS[command.keyword].apply(*this, command.sub);
+}
+
+// ---------------------------------------------------------------------------
+// The main window's "&Windows" menu
+
+namespace {
+
+const int POPUP_ITEM_FIRST_ID = 12446;
+const int RESET_POSITIONS_ID = 12463;
+const char* const WINDOWS_MENU = "&Windows";
+
+wxMenu* windows_menu(wxMenuBar* bar, int* index = nullptr) {
+    int i = bar ? bar->FindMenu(WINDOWS_MENU) : wxNOT_FOUND;
+    if (index)
+        *index = i;
+    return i == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(i));
+}
+
+}  // namespace
+
+void voro_mw::clear_popup_menu() {
+    popup_menu_count = 0;
+    int index = wxNOT_FOUND;
+    if (!windows_menu(menu_bar, &index))
+        return;
+    wxMenu* menu = new wxMenu;
+    menu->Append(MENU_NOT_CONNECTED_ID, "Not Connected");
+    menu->Enable(MENU_NOT_CONNECTED_ID, false);
+    delete menu_bar->Replace(static_cast<size_t>(index), menu, WINDOWS_MENU);
+}
+
+void voro_mw::add_popup_menu_item(voro_popup_button* button) {
+    wxMenu* menu = windows_menu(menu_bar);
+    if (!menu || !button)
+        return;
+    if (menu->FindItem(MENU_NOT_CONNECTED_ID))
+        menu->Destroy(MENU_NOT_CONNECTED_ID);
+    if (!menu->FindItem(RESET_POSITIONS_ID)) {
+        menu->AppendSeparator();
+        menu->Append(RESET_POSITIONS_ID, "&Reset Window Positions");
+    }
+    if (popup_menu_count >= voro_popup_manager::MENU_ITEMS_MAX)
+        return;
+    menu->InsertCheckItem(0, POPUP_ITEM_FIRST_ID + popup_menu_count, popup_menu_label(button->name));
+    popup_menu_count++;
+}
+
+void voro_mw::check_popup_menu_item(const char* name, int on) {
+    wxMenu* menu = windows_menu(menu_bar);
+    if (!menu || !name)
+        return;
+    wxString label = popup_menu_text(name);
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsCheckable() && item->GetItemLabelText() == label) {
+            item->Check(on != 0);
+            return;
+        }
+    }
+}
+
+void voro_mw::popup_menu_select(int id) {
+    wxMenu* menu = windows_menu(menu_bar);
+    wxMenuItem* item = menu ? menu->FindItem(id) : nullptr;
+    if (!item || !popup_manager)
+        return;
+    if (voro_popup_button* b = popup_manager->find_button_by_label(item->GetItemLabelText()))
+        b->toggle_state();
+}
+
+// After the menu's own event: a toggle may end in a disconnect, which
+// replaces this menu.
+void voro_mw::popup_menu_handler(wxCommandEvent& event) {
+    int id = event.GetId();
+    CallAfter([this, id] { popup_menu_select(id); });
+}
+
+void voro_mw::popup_menu_reset(wxCommandEvent&) {
+    if (popup_manager)
+        popup_manager->reset_positions();
+}
+
+void voro_mw::bind_popup_menu() {
+    Bind(wxEVT_MENU, &voro_mw::popup_menu_handler, this, POPUP_ITEM_FIRST_ID,
+         POPUP_ITEM_FIRST_ID + voro_popup_manager::MENU_ITEMS_MAX - 1);
+    Bind(wxEVT_MENU, &voro_mw::popup_menu_reset, this, RESET_POSITIONS_ID);
 }

@@ -9,16 +9,12 @@
 
 #include <string>
 
+#include "menu_ids.h"
 #include "util.h"
 
 class wxProgressDialog;
 class wxWindow;
 
-// First and last command id of the items the menu bar handles itself (the
-// Vote and Windows entries above them belong to their own managers).
-const int MENU_FIRST_ID = 12345;
-const int MENU_LAST_ID = 12435;
-const int MENU_NOT_CONNECTED_ID = 12462;
 
 // Builds the whole menu bar (without the Vote menu).
 wxMenuBar* build_menu_bar();

@@ -16,6 +16,7 @@
 
 const char* connect_address = settings::DEFAULT_GAME_HOST;
 int connect_port = settings::DEFAULT_GAME_PORT;
+int global_socket_fd = -1;
 
 char socket_write_buffer[SOCKET_QUEUE_SIZE];
 int socket_write_offset = 0;

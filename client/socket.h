@@ -9,6 +9,8 @@ const int SOCKET_QUEUE_SIZE = 10000;
 // configuration file may replace them at start-up).
 extern const char* connect_address;
 extern int connect_port;
+// The open connection's descriptor, -1 while there is none.
+extern int global_socket_fd;
 
 extern char socket_write_buffer[SOCKET_QUEUE_SIZE];
 extern int socket_write_offset;

@@ -12,7 +12,7 @@
 
 #include <wx/font.h>
 
-#include "main.h"
+#include "menu_ids.h"
 #include "random.h"
 #include "settings.h"
 #include "socket.h"
@@ -198,115 +198,43 @@ void tvconfig::set_button_font(voro_font* f) {
 
 namespace {
 
-tvconfig_screen main_window_screen;
-tvconfig_screen* screen = &main_window_screen;
+tvconfig_screen no_window_screen;
+tvconfig_screen* installed_screen = nullptr;
+tvconfig_screen* chosen_screen = nullptr;
+
+tvconfig_screen* active_screen() {
+    if (chosen_screen)
+        return chosen_screen;
+    return installed_screen ? installed_screen : &no_window_screen;
+}
 
 }  // namespace
 
-void tvconfig_set_screen(tvconfig_screen* s) { screen = s ? s : &main_window_screen; }
+void tvconfig_set_screen(tvconfig_screen* s) { chosen_screen = s; }
 
-// By id first: the colour labels stand in two radio groups, and submenu
-// items are found by id only.
-void tvconfig_screen::set_menu_check(int id, const char* label, int checked) {
-    if (!main_window)
-        return;
-    wxMenuItem* item = main_window->menu_bar ? main_window->menu_bar->FindItem(id) : nullptr;
-    if (item && item->IsCheckable())
-        item->Check(checked != 0);
-    else
-        main_window->set_menu_check(label, checked);
-}
+void tvconfig_install_screen(tvconfig_screen* s) { installed_screen = s; }
 
-void tvconfig_screen::layout() {
-    if (main_window) {
-        main_window->resize();
-        main_window->full_repaint();
-    }
-}
+// Without a window there is nothing to show; the audio output may still run.
+void tvconfig_screen::set_menu_check(int, int) {}
+void tvconfig_screen::layout() {}
+void tvconfig_screen::repaint() {}
+void tvconfig_screen::reset_scrollbars() {}
+void tvconfig_screen::global_font_resync() {}
+void tvconfig_screen::button_font_resync() {}
+void tvconfig_screen::show_channel_window(int) {}
+void tvconfig_screen::hide_group_display() {}
+void tvconfig_screen::update_status_panels() {}
+void tvconfig_screen::menu_view_change_layout_helper() {}
+void tvconfig_screen::global_change_theme(int) {}
+int tvconfig_screen::start_audio() { return 1; }
+void tvconfig_screen::stop_audio() {}
+void tvconfig_screen::apply_automap_size(int) {}
+void tvconfig_screen::enable_menu_items() {}
+void tvconfig_screen::enable_automap() {}
+void tvconfig_screen::mark_config_changed() {}
 
-void tvconfig_screen::repaint() {
-    if (main_window)
-        main_window->full_repaint();
-}
-
-void tvconfig_screen::reset_scrollbars() {
-    if (main_window)
-        main_window->reset_scrollbars();
-}
-
-void tvconfig_screen::global_font_resync() {
-    if (main_window)
-        main_window->global_font_resync();
-}
-
-void tvconfig_screen::button_font_resync() {
-    if (main_window)
-        main_window->button_font_resync();
-}
-
-void tvconfig_screen::show_channel_window(int shown) {
-    if (main_window)
-        main_window->show_channel_window(shown);
-}
-
-void tvconfig_screen::hide_group_display() {
-    if (main_window)
-        main_window->hide_group_display();
-}
-
-void tvconfig_screen::update_status_panels() {
-    if (main_window)
-        main_window->update_status_panels();
-}
-
-void tvconfig_screen::menu_view_change_layout_helper() {
-    if (main_window)
-        main_window->menu_view_change_layout_helper();
-}
-
-void tvconfig_screen::global_change_theme(int redraw) {
-    if (main_window)
-        main_window->global_change_theme(redraw);
-}
-
-int tvconfig_screen::start_audio() { return main_window ? main_window->start_audio() : 1; }
-
-void tvconfig_screen::stop_audio() {
-    if (main_window)
-        main_window->stop_audio();
-}
-
-void tvconfig_screen::apply_automap_size(int size) {
-    if (main_window)
-        main_window->apply_automap_size(size);
-}
-
-void tvconfig_screen::enable_menu_items() {
-    if (main_window)
-        main_window->enable_menu_items();
-}
-
-void tvconfig_screen::enable_automap() {
-    if (main_window)
-        main_window->enable_automap();
-}
-
-void tvconfig_screen::mark_config_changed() {
-    if (main_window)
-        main_window->config_changed = 1;
-}
-
-// Through the delayed text: a save may run inside the tag dispatcher (a
-// new identifier), where a message of our own would cut the tag short.
 void tvconfig_screen::report_save_failure(const char* path, const char* reason) {
     fprintf(stderr, "Unable to save the settings to %s: %s\n", path, reason);
-    if (!main_window)
-        return;
-    main_window->delayed_write("\n");
-    main_window->delayed_write("Sorry, but your settings could not be saved (");
-    main_window->delayed_write(reason);
-    main_window->delayed_write("): the files saved before are kept.\n");
-    main_window->delayed_write("\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -314,55 +242,22 @@ void tvconfig_screen::report_save_failure(const char* path, const char* reason) 
 
 namespace {
 
-struct menu_item {
-    int id;
-    const char* label;
-};
-
-const menu_item ITEM_COLOR_FLASH = {12367, "Show &Color Flash Events"};
-const menu_item ITEM_LOCKING_SCROLLBACK = {12373, "Locking Scrollback"};
-const menu_item ITEM_MAIN_SCROLLBAR = {12372, "Main Scrollbar"};
-const menu_item ITEM_COMMAND_SEPARATOR = {12369, "Command Separator"};
-const menu_item ITEM_LOCAL_ECHO = {12370, "&Enable Local Echo"};
-const menu_item ITEM_PUSHTHROUGH = {12368, "Select &Last Command"};
-const menu_item ITEM_COMPACT_FONT = {12375, "Compact Font"};
-const menu_item ITEM_URL_LINKING = {12374, "Enable URL Linking"};
-const menu_item ITEM_KEYPAD_WALKING = {12371, "Move Using &Number Pad"};
-const menu_item ITEM_HINT_BUTTONS = {12354, "&Hint Buttons"};
-const menu_item ITEM_DIRECTION_BUTTONS = {12355, "&Direction Buttons"};
-const menu_item ITEM_FKEY_BUTTONS = {12356, "&Function Key Buttons"};
-const menu_item ITEM_POPUP_BUTTONS = {12353, "&Popup Buttons"};
-const menu_item ITEM_STATUS_BAR = {12357, "&Status Bar"};
-const menu_item ITEM_SKY_BAR = {12358, "S&ky Bar"};
-const menu_item ITEM_EXP_BAR = {12360, "E&xp Bar"};
-const menu_item ITEM_HP_BAR = {12359, "HP Bar"};
-const menu_item ITEM_ENEMY_HP_BAR = {12361, "Enemy HP Bar"};
-const menu_item ITEM_CHANNEL_WINDOW = {12365, "Tabbed &Channel Window"};
-const menu_item ITEM_CHANNEL_DUPE = {12366, "D&uplicate Channel Sends in Main Window"};
-const menu_item ITEM_AUTOMAP = {12410, "&Automap"};
-const menu_item ITEM_DOCKED_MAP = {12411, "Docked Map"};
-const menu_item ITEM_SOUNDS = {12376, "Enable Sounds"};
-const menu_item ITEM_NONE = {0, nullptr};
-
 // Radio groups, indexed by the preference's value.
-const menu_item LAYOUT_ITEMS[] = {{12350, "Embedded"}, {12351, "Left Top"}, {12352, "Left Bottom"}};
-const menu_item GROUP_ITEMS[] = {{12362, "Off"}, {12364, "Vertical"}, {12363, "Horizontal"}};
-const menu_item STYLE_ITEMS[] = {
-    {12396, "None"}, {12397, "Solid"}, {12398, "Maze1"}, {12399, "Maze2"}, {12400, "Bubbles"}};
+const int LAYOUT_ITEMS[] = {MENU_LAYOUT_EMBEDDED, MENU_LAYOUT_LEFT_TOP, MENU_LAYOUT_LEFT_BOTTOM};
+const int GROUP_ITEMS[] = {MENU_GROUP_OFF, MENU_GROUP_VERTICAL, MENU_GROUP_HORIZONTAL};
+const int STYLE_ITEMS[] = {MENU_STYLE_NONE, MENU_STYLE_SOLID, MENU_STYLE_MAZE1, MENU_STYLE_MAZE2,
+                           MENU_STYLE_BUBBLES};
 
-// The nine colour themes in menu order, with their colour codes.
-const struct {
-    int code;
-    const char* label;
-} COLOR_THEMES[] = {{2, "Red"},    {40, "Brown"}, {0, "Yellow"}, {50, "YGreen"}, {60, "Green"},
-                    {70, "Cyan"},  {1, "Blue"},   {80, "Purple"}, {90, "Grey"}};
-const int BUTTON_COLOR_FIRST_ID = 12387;
-const int BACKGROUND_COLOR_FIRST_ID = 12378;
+// The colour codes of the nine colour themes, in menu order.
+const int COLOR_THEME_CODES[MENU_COLOR_THEME_COUNT] = {2, 40, 0, 50, 60, 70, 1, 80, 90};
+
+// No menu item.
+const int ITEM_NONE = 0;
 
 enum radio_group { RADIO_NONE, RADIO_LAYOUT, RADIO_GROUP, RADIO_STYLE, RADIO_BUTTON_COLOR, RADIO_BACKGROUND_COLOR };
 
 // The item of a radio group that stands for the value, or ITEM_NONE.
-menu_item radio_item(radio_group group, int value) {
+int radio_item(radio_group group, int value) {
     switch (group) {
     case RADIO_LAYOUT:
         return value >= 0 && value < 3 ? LAYOUT_ITEMS[value] : ITEM_NONE;
@@ -372,10 +267,10 @@ menu_item radio_item(radio_group group, int value) {
         return value >= 0 && value < 5 ? STYLE_ITEMS[value] : ITEM_NONE;
     case RADIO_BUTTON_COLOR:
     case RADIO_BACKGROUND_COLOR: {
-        int first = group == RADIO_BUTTON_COLOR ? BUTTON_COLOR_FIRST_ID : BACKGROUND_COLOR_FIRST_ID;
-        for (int i = 0; i < 9; i++) {
-            if (COLOR_THEMES[i].code == value)
-                return {first + i, COLOR_THEMES[i].label};
+        int first = group == RADIO_BUTTON_COLOR ? MENU_BUTTONS_RED : MENU_BACKGROUND_RED;
+        for (int i = 0; i < MENU_COLOR_THEME_COUNT; i++) {
+            if (COLOR_THEME_CODES[i] == value)
+                return first + i;
         }
         return ITEM_NONE;
     }
@@ -385,9 +280,9 @@ menu_item radio_item(radio_group group, int value) {
     return ITEM_NONE;
 }
 
-void check(const menu_item& item, int checked) {
-    if (item.label)
-        screen->set_menu_check(item.id, item.label, checked);
+void check(int item, int checked) {
+    if (item != ITEM_NONE)
+        active_screen()->set_menu_check(item, checked);
 }
 
 void check_radio(radio_group group, int value) { check(radio_item(group, value), 1); }
@@ -478,12 +373,12 @@ void refresh_after_switch(const tvconfig* previous, int compact_before) {
     TvConfig::RefreshThemes();
     TvConfig::RefreshPrefs();
     int fonts_changed = TvConfig::apply_font();
-    screen->menu_view_change_layout_helper();
+    active_screen()->menu_view_change_layout_helper();
     if (fonts_changed || TvConfig::GetCompactMode() != compact_before)
-        screen->global_font_resync();
+        active_screen()->global_font_resync();
     else
         TvConfig::SetFont(global_font);  // the record keeps the font in use
-    screen->button_font_resync();
+    active_screen()->button_font_resync();
 }
 
 int read_character_file(const wxString& name);
@@ -550,8 +445,8 @@ void TvConfig::UseDefaultPrefs() {
     SetChannelDupe(1);
     SetColorFlash(1);
     RefreshPrefs();
-    screen->menu_view_change_layout_helper();
-    screen->mark_config_changed();
+    active_screen()->menu_view_change_layout_helper();
+    active_screen()->mark_config_changed();
 }
 
 void TvConfig::RefreshPrefs() {
@@ -560,30 +455,30 @@ void TvConfig::RefreshPrefs() {
         return;
     check_radio(RADIO_LAYOUT, c->current_layout);
     check_radio(RADIO_GROUP, c->group_status_display);
-    check(ITEM_STATUS_BAR, c->status_bar);
-    check(ITEM_SKY_BAR, c->sky_bar);
-    check(ITEM_HP_BAR, c->hpbar_enable);
-    check(ITEM_ENEMY_HP_BAR, c->enemy_hpbar_enable);
-    check(ITEM_EXP_BAR, c->exp_display);
+    check(MENU_STATUS_BAR, c->status_bar);
+    check(MENU_SKY_BAR, c->sky_bar);
+    check(MENU_HP_BAR, c->hpbar_enable);
+    check(MENU_ENEMY_HP_BAR, c->enemy_hpbar_enable);
+    check(MENU_EXP_BAR, c->exp_display);
     select_ansi_palette(c->font_colors_setting);
-    screen->update_status_panels();
-    check(ITEM_COLOR_FLASH, c->colorflash_enable);
-    check(ITEM_CHANNEL_WINDOW, c->channel_window_enable);
-    check(ITEM_CHANNEL_DUPE, c->channel_window_dupe);
-    screen->show_channel_window(c->channel_window_enable);
-    check(ITEM_POPUP_BUTTONS, c->popup_display);
-    check(ITEM_FKEY_BUTTONS, c->fkey_button_display);
-    check(ITEM_DIRECTION_BUTTONS, c->direction_button_enable);
-    check(ITEM_HINT_BUTTONS, c->hint_button_enable);
-    check(ITEM_MAIN_SCROLLBAR, c->mw_scrollbar_enable);
-    check(ITEM_COMPACT_FONT, c->compact_mode);
-    check(ITEM_AUTOMAP, c->automap_display);
-    check(ITEM_DOCKED_MAP, c->automap_docked);
-    screen->apply_automap_size(c->automap_size);
-    screen->enable_menu_items();
-    screen->enable_automap();
-    screen->reset_scrollbars();
-    screen->mark_config_changed();
+    active_screen()->update_status_panels();
+    check(MENU_COLOR_FLASH, c->colorflash_enable);
+    check(MENU_CHANNEL_WINDOW, c->channel_window_enable);
+    check(MENU_CHANNEL_DUPE, c->channel_window_dupe);
+    active_screen()->show_channel_window(c->channel_window_enable);
+    check(MENU_POPUP_BUTTONS, c->popup_display);
+    check(MENU_FKEY_BUTTONS, c->fkey_button_display);
+    check(MENU_DIRECTION_BUTTONS, c->direction_button_enable);
+    check(MENU_HINT_BUTTONS, c->hint_button_enable);
+    check(MENU_MAIN_SCROLLBAR, c->mw_scrollbar_enable);
+    check(MENU_COMPACT_FONT, c->compact_mode);
+    check(MENU_AUTOMAP, c->automap_display);
+    check(MENU_DOCKED_MAP, c->automap_docked);
+    active_screen()->apply_automap_size(c->automap_size);
+    active_screen()->enable_menu_items();
+    active_screen()->enable_automap();
+    active_screen()->reset_scrollbars();
+    active_screen()->mark_config_changed();
 }
 
 void TvConfig::RefreshThemes() {
@@ -593,8 +488,8 @@ void TvConfig::RefreshThemes() {
     check_radio(RADIO_BUTTON_COLOR, c->current_theme);
     check_radio(RADIO_BACKGROUND_COLOR, c->current_background_theme);
     check_radio(RADIO_STYLE, c->theme_bg_setting);
-    screen->global_change_theme(0);
-    screen->mark_config_changed();
+    active_screen()->global_change_theme(0);
+    active_screen()->mark_config_changed();
 }
 
 namespace {
@@ -739,39 +634,39 @@ enum setter_effect {
 struct setter_row {
     int tvconfig::*field;
     bool compare;  // an unchanged value returns at once
-    menu_item item;
+    int item;
     radio_group radio;
     setter_effect effect;
     bool flag;  // the settings are reported to the server
 };
 
 const setter_row SETTERS[] = {
-    {&tvconfig::colorflash_enable, false, ITEM_COLOR_FLASH, RADIO_NONE, EFFECT_NONE, true},
+    {&tvconfig::colorflash_enable, false, MENU_COLOR_FLASH, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::channel_window_dupe, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::channel_window_height, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
     {&tvconfig::input_height, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
     {&tvconfig::automap_size, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::locking_scrollback_enable, false, ITEM_LOCKING_SCROLLBACK, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::mw_scrollbar_enable, true, ITEM_MAIN_SCROLLBAR, RADIO_NONE, EFFECT_SCROLLBARS, false},
+    {&tvconfig::locking_scrollback_enable, false, MENU_LOCKING_SCROLLBACK, RADIO_NONE, EFFECT_NONE, false},
+    {&tvconfig::mw_scrollbar_enable, true, MENU_MAIN_SCROLLBAR, RADIO_NONE, EFFECT_SCROLLBARS, false},
     {&tvconfig::button_tooltips, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::cmd_separator, false, ITEM_COMMAND_SEPARATOR, RADIO_NONE, EFFECT_NONE, true},
-    {&tvconfig::local_echo, false, ITEM_LOCAL_ECHO, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::cmd_pushthrough, false, ITEM_PUSHTHROUGH, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::compact_mode, false, ITEM_COMPACT_FONT, RADIO_NONE, EFFECT_FONT, false},
-    {&tvconfig::url_hotlinking, false, ITEM_URL_LINKING, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::keypad_walking, false, ITEM_KEYPAD_WALKING, RADIO_NONE, EFFECT_NONE, false},
-    {&tvconfig::hint_button_enable, true, ITEM_HINT_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
-    {&tvconfig::direction_button_enable, true, ITEM_DIRECTION_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
-    {&tvconfig::fkey_button_display, true, ITEM_FKEY_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
-    {&tvconfig::popup_display, true, ITEM_POPUP_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
+    {&tvconfig::cmd_separator, false, MENU_COMMAND_SEPARATOR, RADIO_NONE, EFFECT_NONE, true},
+    {&tvconfig::local_echo, false, MENU_LOCAL_ECHO, RADIO_NONE, EFFECT_NONE, false},
+    {&tvconfig::cmd_pushthrough, false, MENU_PUSHTHROUGH, RADIO_NONE, EFFECT_NONE, false},
+    {&tvconfig::compact_mode, false, MENU_COMPACT_FONT, RADIO_NONE, EFFECT_FONT, false},
+    {&tvconfig::url_hotlinking, false, MENU_URL_LINKING, RADIO_NONE, EFFECT_NONE, false},
+    {&tvconfig::keypad_walking, false, MENU_KEYPAD_WALKING, RADIO_NONE, EFFECT_NONE, false},
+    {&tvconfig::hint_button_enable, true, MENU_HINT_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
+    {&tvconfig::direction_button_enable, true, MENU_DIRECTION_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
+    {&tvconfig::fkey_button_display, true, MENU_FKEY_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
+    {&tvconfig::popup_display, true, MENU_POPUP_BUTTONS, RADIO_NONE, EFFECT_LAYOUT, true},
     {&tvconfig::channel_window_enable, true, ITEM_NONE, RADIO_NONE, EFFECT_CHANNEL_WINDOW, true},
     {&tvconfig::group_status_display, true, ITEM_NONE, RADIO_GROUP, EFFECT_GROUP_DISPLAY, true},
     {&tvconfig::current_layout, true, ITEM_NONE, RADIO_LAYOUT, EFFECT_WINDOW_LAYOUT, true},
-    {&tvconfig::status_bar, true, ITEM_STATUS_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
-    {&tvconfig::sky_bar, true, ITEM_SKY_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
-    {&tvconfig::exp_display, true, ITEM_EXP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
-    {&tvconfig::hpbar_enable, true, ITEM_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
-    {&tvconfig::enemy_hpbar_enable, true, ITEM_ENEMY_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
+    {&tvconfig::status_bar, true, MENU_STATUS_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
+    {&tvconfig::sky_bar, true, MENU_SKY_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
+    {&tvconfig::exp_display, true, MENU_EXP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
+    {&tvconfig::hpbar_enable, true, MENU_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
+    {&tvconfig::enemy_hpbar_enable, true, MENU_ENEMY_HP_BAR, RADIO_NONE, EFFECT_STATUS_PANELS, true},
     {&tvconfig::automap_display, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::automap_docked, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::font_colors_setting, false, ITEM_NONE, RADIO_NONE, EFFECT_PALETTE, true},
@@ -785,36 +680,36 @@ void run_effect(setter_effect effect, int value) {
     case EFFECT_NONE:
         break;
     case EFFECT_SCROLLBARS:
-        screen->reset_scrollbars();
-        screen->repaint();
+        active_screen()->reset_scrollbars();
+        active_screen()->repaint();
         break;
     case EFFECT_FONT:
-        screen->global_font_resync();
+        active_screen()->global_font_resync();
         break;
     case EFFECT_LAYOUT:
-        screen->layout();
+        active_screen()->layout();
         break;
     case EFFECT_CHANNEL_WINDOW:
-        screen->show_channel_window(value);
-        screen->layout();
+        active_screen()->show_channel_window(value);
+        active_screen()->layout();
         break;
     case EFFECT_GROUP_DISPLAY:
         if (value == 0)
-            screen->hide_group_display();
-        screen->layout();
+            active_screen()->hide_group_display();
+        active_screen()->layout();
         break;
     case EFFECT_WINDOW_LAYOUT:
-        screen->menu_view_change_layout_helper();
+        active_screen()->menu_view_change_layout_helper();
         break;
     case EFFECT_STATUS_PANELS:
-        screen->update_status_panels();
-        screen->layout();
+        active_screen()->update_status_panels();
+        active_screen()->layout();
         break;
     case EFFECT_BACKGROUND:
-        screen->global_change_theme(1);
+        active_screen()->global_change_theme(1);
         break;
     case EFFECT_BUTTONS:
-        screen->global_change_theme(0);
+        active_screen()->global_change_theme(0);
         break;
     case EFFECT_PALETTE:
         select_ansi_palette(value);
@@ -838,7 +733,7 @@ void set_number(int tvconfig::*field, int value) {
             check(row.item, value);
         run_effect(row.effect, value);
         if (row.flag)
-            screen->mark_config_changed();
+            active_screen()->mark_config_changed();
         return;
     }
 }
@@ -902,11 +797,11 @@ void TvConfig::SetSystemAudio(int v) {
         return;
     self->system_audio_enable = v;
     if (v == 0)
-        screen->stop_audio();
-    else if (v == 1 && !screen->start_audio())
+        active_screen()->stop_audio();
+    else if (v == 1 && !active_screen()->start_audio())
         SetSystemAudio(0);
-    check(ITEM_SOUNDS, self->system_audio_enable);
-    screen->mark_config_changed();
+    check(MENU_SOUNDS, self->system_audio_enable);
+    active_screen()->mark_config_changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -1093,7 +988,7 @@ int save_failing = 0;
 
 int save_outcome(const replacement_file& file, int ok) {
     if (!ok && !save_failing)
-        screen->report_save_failure(file.path.c_str(), strerror(file.error));
+        active_screen()->report_save_failure(file.path.c_str(), strerror(file.error));
     save_failing = !ok;
     return ok;
 }

@@ -259,13 +259,13 @@ void load_system_config();
 // its old content, and the failure is reported to the player.
 int save_system_config();
 
-// What the preferences do to the screen. The default forwards each call to
-// the main window and does nothing while there is none.
+// What the preferences do to the screen. The base shows nothing (there is
+// no window); the main window installs its own.
 class tvconfig_screen {
 public:
     virtual ~tvconfig_screen() {}
-    // A check or radio item, by its menu id and label.
-    virtual void set_menu_check(int id, const char* label, int checked);
+    // A check or radio item, by its menu id.
+    virtual void set_menu_check(int id, int checked);
     // resize() and a full repaint.
     virtual void layout();
     virtual void repaint();
@@ -293,5 +293,8 @@ public:
 // Replaces the screen the preferences act on; null restores the main
 // window's.
 void tvconfig_set_screen(tvconfig_screen* screen);
+// The main window installs its screen when it is built; null when it goes.
+// Without one the preferences act on a screen that shows nothing.
+void tvconfig_install_screen(tvconfig_screen* screen);
 
 #endif

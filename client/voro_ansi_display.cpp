@@ -8,8 +8,9 @@
 
 #include <wx/wx.h>
 
-#include "main.h"
 #include "random.h"
+#include "screen.h"
+#include "voro_display_host.h"
 #include "voro_font.h"
 
 // clang-format off
@@ -614,8 +615,7 @@ void voro_ansi_display::disable_scrolling() {
         scroll_to_bottom();
     }
     refresh();
-    if (main_window)
-        main_window->repaint_status_bar();
+    voro_display_host::current()->scroll_lock_changed();
 }
 
 void voro_ansi_display::enable_scrolling() {
@@ -625,8 +625,7 @@ void voro_ansi_display::enable_scrolling() {
     textctrl.frozen = 0;
     scroll_to_bottom();
     refresh();
-    if (main_window)
-        main_window->repaint_status_bar();
+    voro_display_host::current()->scroll_lock_changed();
 }
 
 void voro_ansi_display::scroll_amount(int delta) {

@@ -2,6 +2,7 @@
 // above the map view; and the frame it floats in when undocked.
 #include "voro_automap.h"
 
+#include "voro_font.h"
 #include "voro_theme.h"
 
 voro_automap_display::voro_automap_display(wxWindow* parent, int id, const wxString& name)

@@ -3,10 +3,10 @@
 #ifndef TOVIC_VORO_AUTOMAP_H
 #define TOVIC_VORO_AUTOMAP_H
 
-#include "main.h"
 #include "util.h"
 #include "voro_automap_renderer.h"
 #include "voro_embedded_window.h"
+#include "voro_frame.h"
 
 class voro_automap_display : public voro_embedded_window {
 public:

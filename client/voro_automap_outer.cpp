@@ -4,8 +4,8 @@
 
 #include <wx/event.h>
 
-#include "main.h"
 #include "random.h"
+#include "screen.h"
 #include "tvconfig.h"
 #include "util.h"
 #include "voro_audio.h"
@@ -145,12 +145,9 @@ void parse_map_text(const char* text, automap_grid& grid, automap_message& messa
 // ---------------------------------------------------------------------------
 // The host
 
-int voro_automap_host::logged_in() { return main_window ? main_window->logged_in : 0; }
+int voro_automap_host::logged_in() { return 0; }
 
-void voro_automap_host::send_command(const char* command) {
-    if (main_window)
-        main_window->handle_async_control_command(command, 1);
-}
+void voro_automap_host::send_command(const char*) {}
 
 // The bump hands itself to the mixer, which owns it from then on (and frees
 // it at once while sound is off).
@@ -158,15 +155,20 @@ void voro_automap_host::wall_bump_sound() { new voro_audio_wall_bump; }
 
 int voro_automap_host::transfer_focus(wxWindow* window) { return transfer_focus_main(window); }
 
-void voro_automap_host::automap_closed() {
-    if (main_window)
-        main_window->set_automap_display_enable(0);
-}
+void voro_automap_host::automap_closed() {}
+
+namespace {
+
+voro_automap_host no_window_host;
+voro_automap_host* installed_host = nullptr;
+
+}  // namespace
 
 voro_automap_host* voro_automap_host::main_window_host() {
-    static voro_automap_host host;
-    return &host;
+    return installed_host ? installed_host : &no_window_host;
 }
+
+void voro_automap_host::install(voro_automap_host* host) { installed_host = host; }
 
 // ---------------------------------------------------------------------------
 // The renderer: stream and animation

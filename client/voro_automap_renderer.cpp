@@ -5,7 +5,6 @@
 
 #include <wx/gdicmn.h>
 
-#include "main.h"
 #include "voro_automap_renderer.h"
 #include "voro_font.h"
 

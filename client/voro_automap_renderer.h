@@ -68,7 +68,9 @@ void draw_arrow(voro_bitmap& bitmap, int x, int y, int angle, int size, const vo
 
 // --- the renderer window ---
 
-// What the automap asks of the main window; tests give it a recorder.
+// What the automap asks of the main window. The base is what it gets while
+// there is none: nobody logged in, commands go nowhere. Tests give it a
+// recorder.
 class voro_automap_host {
 public:
     virtual ~voro_automap_host() {}
@@ -78,8 +80,10 @@ public:
     virtual int transfer_focus(wxWindow* window);
     virtual void automap_closed();
 
-    // The host every automap starts with: forwards to main_window.
+    // The host every automap starts with: the main window's while it exists.
     static voro_automap_host* main_window_host();
+    // The main window installs its host when it is built; null when it goes.
+    static void install(voro_automap_host* host);
 };
 
 class voro_automap_renderer : public voro_embedded_window {

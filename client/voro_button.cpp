@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "main.h"
 #include "util.h"
 #include "voro_font.h"
 #include "voro_theme.h"

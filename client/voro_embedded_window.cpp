@@ -5,7 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/region.h>
 
-#include "main.h"
+#include "screen.h"
 
 voro_embedded_window* voro_embedded_window::animation_list = nullptr;
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main.h"
 #include "voro_font.h"
 #include "voro_theme.h"
 

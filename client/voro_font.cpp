@@ -7,7 +7,6 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 
-#include "main.h"
 
 namespace {
 
@@ -176,6 +175,11 @@ void voro_font::GetTextSize(const char* text, int* width, int* height) {
     if (height)
         *height = h;
 }
+
+int global_font_size = 10;
+voro_font* global_font = nullptr;
+voro_font* global_button_small_font = nullptr;
+voro_font* global_button_large_font = nullptr;
 
 void create_global_fonts() {
     if (!global_font)

@@ -71,4 +71,14 @@ private:
     unsigned long generation = 0;
 };
 
+// The three fonts of the whole run: the text font at global_font_size
+// points and the small and large button fonts.
+extern int global_font_size;
+extern voro_font* global_font;
+extern voro_font* global_button_small_font;
+extern voro_font* global_button_large_font;
+
+// Creates the three fonts (start-up step 3).
+void create_global_fonts();
+
 #endif

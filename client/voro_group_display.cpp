@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "main.h"
 #include "tvconfig.h"
 #include "voro_font.h"
 #include "voro_status_display.h"

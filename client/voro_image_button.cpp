@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "main.h"
+#include "socket.h"
 #include "util.h"
 #include "voro_audio.h"
 #include "voro_font.h"
@@ -13,34 +13,34 @@
 
 namespace {
 
-voro_button_actions main_window_actions;
-voro_button_actions* attached_actions = &main_window_actions;
+voro_button_actions no_window_actions;
+voro_button_actions* installed_actions = nullptr;
+voro_button_actions* attached_actions = nullptr;
 
 }  // namespace
 
-void voro_button_actions::run_command(const char* command, int echo) {
+void voro_button_actions::run_command(const char*, int) {
     // A click with no window to run it would vanish without a trace.
-    wxCHECK_RET(main_window, "a button was clicked without a main window");
-    main_window->handle_async_control_command(command, echo);
+    wxFAIL_MSG("a button was clicked without a main window");
 }
 
 int voro_button_actions::connected() { return global_socket_fd != -1; }
 
-void voro_button_actions::return_focus(wxWindow* button) {
-    wxCHECK_RET(main_window, "a button was clicked without a main window");
-    transfer_focus_main(button);
-    main_window->enable_scrolling();
-}
+void voro_button_actions::return_focus(wxWindow*) { wxFAIL_MSG("a button was clicked without a main window"); }
 
 // The tick hands itself to the mixer, which owns it from then on (and
 // frees it at once while sound is off).
 void voro_button_actions::click_sound() { new voro_audio_noise_tick; }
 
-void set_button_actions(voro_button_actions* actions) {
-    attached_actions = actions ? actions : &main_window_actions;
-}
+void set_button_actions(voro_button_actions* actions) { attached_actions = actions; }
 
-voro_button_actions& button_actions() { return *attached_actions; }
+void install_button_actions(voro_button_actions* actions) { installed_actions = actions; }
+
+voro_button_actions& button_actions() {
+    if (attached_actions)
+        return *attached_actions;
+    return installed_actions ? *installed_actions : no_window_actions;
+}
 
 const voro_button_theme& active_button_theme() {
     if (current_button_theme)

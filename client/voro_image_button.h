@@ -12,8 +12,8 @@
 class voro_font;
 struct voro_button_theme;
 
-// What a click reaches outside the button. The default forwards to the
-// main window; tests attach their own.
+// What a click reaches outside the button: the main window's actions while
+// it exists; tests attach their own.
 class voro_button_actions {
 public:
     virtual ~voro_button_actions() {}
@@ -29,6 +29,8 @@ public:
 
 // Null restores the main window's actions.
 void set_button_actions(voro_button_actions* actions);
+// The main window installs its actions when it is built; null when it goes.
+void install_button_actions(voro_button_actions* actions);
 voro_button_actions& button_actions();
 
 // The current button theme; blue while none has been selected yet.

@@ -4,159 +4,57 @@
 #include <cstdio>
 #include <cstring>
 
-#include "main.h"
 #include "tvconfig.h"
 #include "util.h"
 #include "voro_color.h"
 #include "voro_font.h"
 
 // ---------------------------------------------------------------------------
-// The main window as the editor's host
+// The host: without a main window nobody is logged in, the output follows
+// its newest text and the channel tabs theirs, and commands go nowhere.
 
-int voro_line_edit_host::logged_in() { return main_window ? main_window->logged_in : 0; }
+int voro_line_edit_host::logged_in() { return 0; }
+void voro_line_edit_host::handle_async_control_command(const char*, int) {}
+void voro_line_edit_host::handle_async_control_break() {}
+void voro_line_edit_host::handle_async_control_abort() {}
+void voro_line_edit_host::handle_async_tty_start() {}
+void voro_line_edit_host::handle_async_tty_stop() {}
+int voro_line_edit_host::scrolling_enabled() { return 1; }
+void voro_line_edit_host::enable_scrolling() {}
+void voro_line_edit_host::scroll_up() {}
+void voro_line_edit_host::scroll_down() {}
+void voro_line_edit_host::scroll_up(int) {}
+void voro_line_edit_host::scroll_down(int) {}
+int voro_line_edit_host::has_mouse_selection() { return 0; }
+void voro_line_edit_host::clear_mouse_selection() {}
+int voro_line_edit_host::channel_window_scrolling_enabled() { return 1; }
+void voro_line_edit_host::set_channel_window_scrolling(int) {}
+void voro_line_edit_host::clear_channel_window_selection() {}
+void voro_line_edit_host::toggle_popup_window(int) {}
+void voro_line_edit_host::toggle_automap_display() {}
+void voro_line_edit_host::incr_automap_size() {}
+void voro_line_edit_host::decr_automap_size() {}
+void voro_line_edit_host::zoom_in() {}
+void voro_line_edit_host::zoom_out() {}
+void voro_line_edit_host::incr_chan_window_size() {}
+void voro_line_edit_host::decr_chan_window_size() {}
+void voro_line_edit_host::incr_input_window_size() {}
+void voro_line_edit_host::decr_input_window_size() {}
+void voro_line_edit_host::display_set_default_colors() {}
+void voro_line_edit_host::display_write(const char*) {}
 
-void voro_line_edit_host::handle_async_control_command(const char* line, int echo) {
-    if (main_window)
-        main_window->handle_async_control_command(line, echo);
-}
+namespace {
 
-void voro_line_edit_host::handle_async_control_break() {
-    if (main_window)
-        main_window->handle_async_control_break();
-}
+voro_line_edit_host no_window_host;
+voro_line_edit_host* installed_host = nullptr;
 
-void voro_line_edit_host::handle_async_control_abort() {
-    if (main_window)
-        main_window->handle_async_control_abort();
-}
-
-void voro_line_edit_host::handle_async_tty_start() {
-    if (main_window)
-        main_window->handle_async_tty_start();
-}
-
-void voro_line_edit_host::handle_async_tty_stop() {
-    if (main_window)
-        main_window->handle_async_tty_stop();
-}
-
-// Without a main window there is nothing scrolled back.
-int voro_line_edit_host::scrolling_enabled() {
-    return main_window ? main_window->scrolling_enabled() : 1;
-}
-
-void voro_line_edit_host::enable_scrolling() {
-    if (main_window)
-        main_window->enable_scrolling();
-}
-
-void voro_line_edit_host::scroll_up() {
-    if (main_window)
-        main_window->scroll_up();
-}
-
-void voro_line_edit_host::scroll_down() {
-    if (main_window)
-        main_window->scroll_down();
-}
-
-void voro_line_edit_host::scroll_up(int rows) {
-    if (main_window)
-        main_window->scroll_up(rows);
-}
-
-void voro_line_edit_host::scroll_down(int rows) {
-    if (main_window)
-        main_window->scroll_down(rows);
-}
-
-int voro_line_edit_host::has_mouse_selection() {
-    return main_window ? main_window->has_mouse_selection() : 0;
-}
-
-void voro_line_edit_host::clear_mouse_selection() {
-    if (main_window)
-        main_window->clear_mouse_selection();
-}
-
-int voro_line_edit_host::channel_window_scrolling_enabled() {
-    return main_window ? main_window->channel_window_scrolling_enabled() : 1;
-}
-
-void voro_line_edit_host::set_channel_window_scrolling(int on) {
-    if (main_window)
-        main_window->set_channel_window_scrolling(on);
-}
-
-void voro_line_edit_host::clear_channel_window_selection() {
-    if (main_window)
-        main_window->clear_channel_window_selection();
-}
-
-void voro_line_edit_host::toggle_popup_window(int n) {
-    if (main_window)
-        main_window->toggle_popup_window(n);
-}
-
-void voro_line_edit_host::toggle_automap_display() {
-    if (main_window)
-        main_window->toggle_automap_display();
-}
-
-void voro_line_edit_host::incr_automap_size() {
-    if (main_window)
-        main_window->incr_automap_size();
-}
-
-void voro_line_edit_host::decr_automap_size() {
-    if (main_window)
-        main_window->decr_automap_size();
-}
-
-void voro_line_edit_host::zoom_in() {
-    if (main_window)
-        main_window->zoom_in();
-}
-
-void voro_line_edit_host::zoom_out() {
-    if (main_window)
-        main_window->zoom_out();
-}
-
-void voro_line_edit_host::incr_chan_window_size() {
-    if (main_window)
-        main_window->incr_chan_window_size();
-}
-
-void voro_line_edit_host::decr_chan_window_size() {
-    if (main_window)
-        main_window->decr_chan_window_size();
-}
-
-void voro_line_edit_host::incr_input_window_size() {
-    if (main_window)
-        main_window->incr_input_window_size();
-}
-
-void voro_line_edit_host::decr_input_window_size() {
-    if (main_window)
-        main_window->decr_input_window_size();
-}
-
-void voro_line_edit_host::display_set_default_colors() {
-    if (main_window)
-        main_window->display_set_default_colors();
-}
-
-void voro_line_edit_host::display_write(const char* text) {
-    if (main_window)
-        main_window->display_write(text);
-}
+}  // namespace
 
 voro_line_edit_host* voro_line_edit_host::main_window_host() {
-    static voro_line_edit_host host;
-    return &host;
+    return installed_host ? installed_host : &no_window_host;
 }
+
+void voro_line_edit_host::install(voro_line_edit_host* host) { installed_host = host; }
 
 // ---------------------------------------------------------------------------
 // Tables

@@ -12,9 +12,9 @@
 
 class voro_font;
 
-// What the command line asks of the main window. The default forwards each
-// call to main_window and does nothing while there is none; tests give the
-// editor a recorder instead, so that it can be driven without a main window.
+// What the command line asks of the main window. The base does what the
+// editor needs while there is no window (nothing); the main window installs
+// its own host, and tests give the editor a recorder instead.
 class voro_line_edit_host {
 public:
     virtual ~voro_line_edit_host() {}
@@ -48,8 +48,10 @@ public:
     virtual void display_set_default_colors();
     virtual void display_write(const char* text);
 
-    // The host every editor starts with.
+    // The host every editor starts with: the main window's while it exists.
     static voro_line_edit_host* main_window_host();
+    // The main window installs its host when it is built; null when it goes.
+    static void install(voro_line_edit_host* host);
 };
 
 class voro_line_edit : public wxTextCtrl {

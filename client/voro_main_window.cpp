@@ -1,8 +1,8 @@
 #include "voro_main_window.h"
 
-#include "main.h"
 #include "tvconfig.h"
 #include "voro_automap.h"
+#include "voro_display_host.h"
 #include "voro_group_display.h"
 
 voro_main_window::voro_main_window(wxWindow* parent, int id, const wxString& title)
@@ -37,7 +37,7 @@ void voro_main_window::place_docked_panels() {
         group_y = m;
         if (docked_automap->GetParent() == text) {
             docked_automap->SetSize(x, m, at_least_one(pw), at_least_one(ph));
-            const int shown = main_window && main_window->logged_in && TvConfig::GetAutomapEnable();
+            const int shown = voro_display_host::current()->logged_in() && TvConfig::GetAutomapEnable();
             docked_automap->Show(shown != 0);
             if (shown)
                 group_y = ph + m + 10;

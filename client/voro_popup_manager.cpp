@@ -10,10 +10,10 @@
 #include <wx/menu.h>
 #include <wx/weakref.h>
 
-#include "main.h"
-#include "menus.h"
+#include "screen.h"
 #include "tvconfig.h"
 #include "util.h"
+#include "voro_popup_menu_host.h"
 #include "voro_popup_window.h"
 
 // ---------------------------------------------------------------------------
@@ -77,21 +77,16 @@ int parse_popup_definition(const char* payload, popup_definition& out) {
     return 1;
 }
 
-namespace {
-
 // A name as a menu label that shows it as it is: '&' would start a
 // mnemonic and a tab an accelerator.
-wxString menu_label(const char* name) {
+wxString popup_menu_label(const char* name) {
     wxString label = from_latin1(name);
     label.Replace("&", "&&");
     label.Replace("\t", " ");
     return label;
 }
 
-// The text a menu item made for this name shows.
-wxString menu_text(const char* name) { return wxMenuItem::GetLabelText(menu_label(name)); }
-
-}  // namespace
+wxString popup_menu_text(const char* name) { return wxMenuItem::GetLabelText(popup_menu_label(name)); }
 
 void popup_screen_size(int* width, int* height) {
     int w = global_display_xsize, h = global_display_ysize;
@@ -128,8 +123,7 @@ void voro_popup_button::clicked_handler(wxCommandEvent&) { toggle_state(); }
 namespace {
 
 void check_menu(const char* name, int on) {
-    if (main_window)
-        main_window->check_popup_menu_item(name, on);
+    voro_popup_menu_host::current()->check_popup_menu_item(name, on);
 }
 
 void send_window_line(const char* verb, const char* name) {
@@ -228,8 +222,7 @@ void voro_popup_manager::create_window(const char* payload) {
     voro_popup_button* b = new voro_popup_button(parent, d.name.c_str());
     b->window = w;
     w->button = b;
-    if (main_window)
-        main_window->add_popup_menu_item(b);
+    voro_popup_menu_host::current()->add_popup_menu_item(b);
     if (d.menuonly) {
         b->next = menu_only_buttons;
         menu_only_buttons = b;
@@ -288,7 +281,7 @@ void voro_popup_manager::toggle_window(int n) {
 voro_popup_button* voro_popup_manager::find_button_by_label(const wxString& label) {
     for (voro_popup_button* list : {buttons, menu_only_buttons}) {
         for (voro_popup_button* b = list; b; b = b->next) {
-            if (menu_text(b->name) == label)
+            if (popup_menu_text(b->name) == label)
                 return b;
         }
     }
@@ -365,91 +358,5 @@ void voro_popup_manager::clear() {
     save_positions();
     destroy_list(&buttons);
     destroy_list(&menu_only_buttons);
-    if (main_window)
-        main_window->clear_popup_menu();
-}
-
-// ---------------------------------------------------------------------------
-// The main window's "&Windows" menu
-
-namespace {
-
-const int POPUP_ITEM_FIRST_ID = 12446;
-const int RESET_POSITIONS_ID = 12463;
-const char* const WINDOWS_MENU = "&Windows";
-
-wxMenu* windows_menu(wxMenuBar* bar, int* index = nullptr) {
-    int i = bar ? bar->FindMenu(WINDOWS_MENU) : wxNOT_FOUND;
-    if (index)
-        *index = i;
-    return i == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(i));
-}
-
-}  // namespace
-
-void voro_mw::clear_popup_menu() {
-    popup_menu_count = 0;
-    int index = wxNOT_FOUND;
-    if (!windows_menu(menu_bar, &index))
-        return;
-    wxMenu* menu = new wxMenu;
-    menu->Append(MENU_NOT_CONNECTED_ID, "Not Connected");
-    menu->Enable(MENU_NOT_CONNECTED_ID, false);
-    delete menu_bar->Replace(static_cast<size_t>(index), menu, WINDOWS_MENU);
-}
-
-void voro_mw::add_popup_menu_item(voro_popup_button* button) {
-    wxMenu* menu = windows_menu(menu_bar);
-    if (!menu || !button)
-        return;
-    if (menu->FindItem(MENU_NOT_CONNECTED_ID))
-        menu->Destroy(MENU_NOT_CONNECTED_ID);
-    if (!menu->FindItem(RESET_POSITIONS_ID)) {
-        menu->AppendSeparator();
-        menu->Append(RESET_POSITIONS_ID, "&Reset Window Positions");
-    }
-    if (popup_menu_count >= voro_popup_manager::MENU_ITEMS_MAX)
-        return;
-    menu->InsertCheckItem(0, POPUP_ITEM_FIRST_ID + popup_menu_count, menu_label(button->name));
-    popup_menu_count++;
-}
-
-void voro_mw::check_popup_menu_item(const char* name, int on) {
-    wxMenu* menu = windows_menu(menu_bar);
-    if (!menu || !name)
-        return;
-    wxString label = menu_text(name);
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->IsCheckable() && item->GetItemLabelText() == label) {
-            item->Check(on != 0);
-            return;
-        }
-    }
-}
-
-void voro_mw::popup_menu_select(int id) {
-    wxMenu* menu = windows_menu(menu_bar);
-    wxMenuItem* item = menu ? menu->FindItem(id) : nullptr;
-    if (!item || !popup_manager)
-        return;
-    if (voro_popup_button* b = popup_manager->find_button_by_label(item->GetItemLabelText()))
-        b->toggle_state();
-}
-
-// After the menu's own event: a toggle may end in a disconnect, which
-// replaces this menu.
-void voro_mw::popup_menu_handler(wxCommandEvent& event) {
-    int id = event.GetId();
-    CallAfter([this, id] { popup_menu_select(id); });
-}
-
-void voro_mw::popup_menu_reset(wxCommandEvent&) {
-    if (popup_manager)
-        popup_manager->reset_positions();
-}
-
-void voro_mw::bind_popup_menu() {
-    Bind(wxEVT_MENU, &voro_mw::popup_menu_handler, this, POPUP_ITEM_FIRST_ID,
-         POPUP_ITEM_FIRST_ID + voro_popup_manager::MENU_ITEMS_MAX - 1);
-    Bind(wxEVT_MENU, &voro_mw::popup_menu_reset, this, RESET_POSITIONS_ID);
+    voro_popup_menu_host::current()->clear_popup_menu();
 }

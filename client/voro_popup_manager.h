@@ -46,6 +46,11 @@ public:
     void clicked_handler(wxCommandEvent& event);
 };
 
+// A popup's name as the label of its "&Windows" menu item, and the text that
+// item shows.
+wxString popup_menu_label(const char* name);
+wxString popup_menu_text(const char* name);
+
 // Buttons are the parent window's children and must go before it.
 class voro_popup_manager : public voro_transparent_window {
 public:

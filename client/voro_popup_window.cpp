@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util.h"
+#include "voro_font.h"
 #include "voro_image_button.h"
 #include "voro_popup_manager.h"
 

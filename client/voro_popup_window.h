@@ -3,8 +3,8 @@
 #ifndef TOVIC_VORO_POPUP_WINDOW_H
 #define TOVIC_VORO_POPUP_WINDOW_H
 
-#include "main.h"
 #include "voro_ansi_display.h"
+#include "voro_frame.h"
 
 class voro_popup_button;
 

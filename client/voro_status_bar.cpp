@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "main.h"
 #include "tvconfig.h"
 #include "voro_ansi_display.h"
 #include "voro_font.h"

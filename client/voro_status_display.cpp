@@ -6,7 +6,6 @@
 
 #include <wx/tooltip.h>
 
-#include "main.h"
 #include "tvconfig.h"
 #include "voro_font.h"
 

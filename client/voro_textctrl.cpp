@@ -9,11 +9,11 @@
 
 #include <wx/wx.h>
 
-#include "main.h"
 #include "tvconfig.h"
 #include "url_extractor.h"
 #include "util.h"
 #include "voro_ansi_display.h"
+#include "voro_display_host.h"
 #include "voro_font.h"
 
 namespace {
@@ -2166,8 +2166,7 @@ int voro_textctrl::url_clicked_on(int line, int offset) {
     int first = 0, last = 0;
     if (!extract_url(url, joined, offset, &first, &last))
         return 0;
-    if (main_window)
-        main_window->open_url(url.c_str());
+    voro_display_host::current()->open_url(url.c_str());
     sel_start_line = sel_end_line = anchor_line = cursor_line = line;
     sel_start_offset = anchor_offset = first;
     sel_end_offset = cursor_offset = last;

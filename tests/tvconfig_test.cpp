@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "main.h"
+#include "menus.h"
 #include "random.h"
 #include "test_support.h"
 #include "tvconfig.h"
@@ -14,14 +15,22 @@
 
 namespace {
 
+std::string menu_label(int id) {
+    static wxMenuBar* bar = build_menu_bar();
+    wxMenuItem* item = bar->FindItem(id);
+    return item ? item->GetItemLabel().ToStdString() : "(no item)";
+}
+
 // Records what the preferences do to the screen, one string per call.
 class recording_screen : public tvconfig_screen {
 public:
     std::vector<std::string> calls;
     int audio_starts = 1;
 
-    void set_menu_check(int id, const char* label, int checked) override {
-        calls.push_back("check " + std::to_string(id) + " " + label + "=" + std::to_string(checked));
+    // The item is written with its label in the real menu bar, so that a
+    // wrong id shows as the wrong item.
+    void set_menu_check(int id, int checked) override {
+        calls.push_back("check " + std::to_string(id) + " " + menu_label(id) + "=" + std::to_string(checked));
     }
     void layout() override { calls.push_back("layout"); }
     void repaint() override { calls.push_back("repaint"); }

@@ -1,0 +1,21 @@
+// What a text display asks of the main window. The base is what a display
+// gets while there is none: a clicked link opens nowhere, nobody is logged
+// in, and a change of the scroll lock has no status bar to show it.
+#ifndef TOVIC_VORO_DISPLAY_HOST_H
+#define TOVIC_VORO_DISPLAY_HOST_H
+
+class voro_display_host {
+public:
+    virtual ~voro_display_host() {}
+    virtual void open_url(const char* url);
+    // A display left or resumed following its newest text.
+    virtual void scroll_lock_changed();
+    virtual int logged_in();
+
+    // The main window's host while it exists, else the base.
+    static voro_display_host* current();
+    // The main window installs its host when it is built; null when it goes.
+    static void install(voro_display_host* host);
+};
+
+#endif
