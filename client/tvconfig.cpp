@@ -19,6 +19,7 @@
 #include "util.h"
 #include "voro_ansi_display.h"
 #include "voro_font.h"
+#include "voro_port.h"
 #include "voro_xml.h"
 
 wxString loaded_config_name = "NO_NAME";
@@ -198,21 +199,15 @@ void tvconfig::set_button_font(voro_font* f) {
 
 namespace {
 
-tvconfig_screen no_window_screen;
-tvconfig_screen* installed_screen = nullptr;
-tvconfig_screen* chosen_screen = nullptr;
+voro_port<tvconfig_screen> screen_port;
 
-tvconfig_screen* active_screen() {
-    if (chosen_screen)
-        return chosen_screen;
-    return installed_screen ? installed_screen : &no_window_screen;
-}
+tvconfig_screen* active_screen() { return screen_port.current(); }
 
 }  // namespace
 
-void tvconfig_set_screen(tvconfig_screen* s) { chosen_screen = s; }
+void tvconfig_set_screen(tvconfig_screen* s) { screen_port.choose(s); }
 
-void tvconfig_install_screen(tvconfig_screen* s) { installed_screen = s; }
+void tvconfig_install_screen(tvconfig_screen* s) { screen_port.install(s); }
 
 // Without a window there is nothing to show; the audio output may still run.
 void tvconfig_screen::set_menu_check(int, int) {}

@@ -10,6 +10,7 @@
 #include "util.h"
 #include "voro_audio.h"
 #include "voro_automap_renderer.h"
+#include "voro_port.h"
 
 // ---------------------------------------------------------------------------
 // The grid
@@ -159,16 +160,13 @@ void voro_automap_host::automap_closed() {}
 
 namespace {
 
-voro_automap_host no_window_host;
-voro_automap_host* installed_host = nullptr;
+voro_port<voro_automap_host> port;
 
 }  // namespace
 
-voro_automap_host* voro_automap_host::main_window_host() {
-    return installed_host ? installed_host : &no_window_host;
-}
+voro_automap_host* voro_automap_host::main_window_host() { return port.current(); }
 
-void voro_automap_host::install(voro_automap_host* host) { installed_host = host; }
+void voro_automap_host::install(voro_automap_host* host) { port.install(host); }
 
 // ---------------------------------------------------------------------------
 // The renderer: stream and animation

@@ -6,6 +6,7 @@
 #include "util.h"
 #include "voro_audio.h"
 #include "voro_font.h"
+#include "voro_port.h"
 #include "voro_theme.h"
 
 // ---------------------------------------------------------------------------
@@ -13,9 +14,7 @@
 
 namespace {
 
-voro_button_actions no_window_actions;
-voro_button_actions* installed_actions = nullptr;
-voro_button_actions* attached_actions = nullptr;
+voro_port<voro_button_actions> actions_port;
 
 }  // namespace
 
@@ -32,15 +31,11 @@ void voro_button_actions::return_focus(wxWindow*) { wxFAIL_MSG("a button was cli
 // frees it at once while sound is off).
 void voro_button_actions::click_sound() { new voro_audio_noise_tick; }
 
-void set_button_actions(voro_button_actions* actions) { attached_actions = actions; }
+void set_button_actions(voro_button_actions* actions) { actions_port.choose(actions); }
 
-void install_button_actions(voro_button_actions* actions) { installed_actions = actions; }
+void install_button_actions(voro_button_actions* actions) { actions_port.install(actions); }
 
-voro_button_actions& button_actions() {
-    if (attached_actions)
-        return *attached_actions;
-    return installed_actions ? *installed_actions : no_window_actions;
-}
+voro_button_actions& button_actions() { return *actions_port.current(); }
 
 const voro_button_theme& active_button_theme() {
     if (current_button_theme)

@@ -8,6 +8,7 @@
 #include "util.h"
 #include "voro_color.h"
 #include "voro_font.h"
+#include "voro_port.h"
 
 // ---------------------------------------------------------------------------
 // The host: without a main window nobody is logged in, the output follows
@@ -45,16 +46,13 @@ void voro_line_edit_host::display_write(const char*) {}
 
 namespace {
 
-voro_line_edit_host no_window_host;
-voro_line_edit_host* installed_host = nullptr;
+voro_port<voro_line_edit_host> port;
 
 }  // namespace
 
-voro_line_edit_host* voro_line_edit_host::main_window_host() {
-    return installed_host ? installed_host : &no_window_host;
-}
+voro_line_edit_host* voro_line_edit_host::main_window_host() { return port.current(); }
 
-void voro_line_edit_host::install(voro_line_edit_host* host) { installed_host = host; }
+void voro_line_edit_host::install(voro_line_edit_host* host) { port.install(host); }
 
 // ---------------------------------------------------------------------------
 // Tables
