@@ -12,6 +12,7 @@
 #include "test_support.h"
 #include "voro_automap.h"
 #include "voro_automap_renderer.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -774,44 +775,25 @@ TEST_F(AutomapRenderer, TitleLineFrameAndSeparator) {
 
 namespace {
 
-class AutomapWiring : public ::testing::Test {
+class AutomapWiring : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-        reset_preferences();
-    }
+    AutomapWiring() { first_tick_connects = false; }
     void SetUp() override {
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;
+        MainWindowFixture::SetUp();
         d = mw->automap_display;
     }
     void TearDown() override {
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        MainWindowFixture::TearDown();
         TvConfig::SetAutomapEnable(1);
         TvConfig::SetAutomapDocked(1);
     }
+    // Straight to the window, past the stream's parser.
     void tag(const char* name, const std::string& data) {
         mw->process_tagged_data(name, data.c_str(), int(data.size()));
     }
 
-    static scoped_home* home;
-    voro_mw* mw = nullptr;
     voro_automap_display* d = nullptr;
 };
-
-scoped_home* AutomapWiring::home = nullptr;
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "voro_bitmap.h"
 #include "voro_main_window.h"
 #include "voro_theme.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -240,22 +241,9 @@ namespace {
 const uint32_t MARK = 0x123456;
 
 // A main window with themes and pictures as after start-up.
-class BackgroundWindow : public ::testing::Test {
+class BackgroundWindow : public MainWindowFixture {
 protected:
-    // The preferences remember their folder: start and end with none, so
-    // that neither this suite nor the next one writes into another's HOME.
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        reset_preferences();
-        delete home;
-        home = nullptr;
-    }
-
+    BackgroundWindow() { first_tick_connects = false; }
     void SetUp() override {
         initialize_themes();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
@@ -267,20 +255,11 @@ protected:
         reset_theme();
         saved_web_host = web_host;
         web_host = "127.0.0.1:8080";
-        saved_opener = url_opener;
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;  // no tick may open a connection
+        MainWindowFixture::SetUp();
     }
     void TearDown() override {
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        MainWindowFixture::TearDown();
         web_host = saved_web_host;
-        url_opener = saved_opener;
         unlink(recorder_path().c_str());
         unlink(opened_path().c_str());
     }
@@ -301,18 +280,6 @@ protected:
     void mark() { mw->background_canvas->DrawPixel(1, 1, voro_color::from_rgb(MARK)); }
     bool marked() { return (mw->background_canvas->row(1)[1] & 0xFFFFFF) == MARK; }
     wxSize canvas_size() { return wxSize(mw->background_width, mw->background_height); }
-
-    std::string display_text() {
-        FILE* f = tmpfile();
-        mw->main_display->render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            text.push_back(static_cast<char>(c));
-        fclose(f);
-        return text;
-    }
 
     std::string recorder_path() { return (home->path / "opener.sh").string(); }
     std::string opened_path() { return (home->path / "opened.txt").string(); }
@@ -344,14 +311,9 @@ protected:
         mw->mouse_event_handler(event);
     }
 
-    static scoped_home* home;
-    voro_mw* mw = nullptr;
     const char* saved_web_host = nullptr;
-    const char* saved_opener = nullptr;
     std::string opener;
 };
-
-scoped_home* BackgroundWindow::home = nullptr;
 
 }  // namespace
 

@@ -14,61 +14,27 @@
 #include "voro_fkey_manager.h"
 #include "voro_hint_buttons.h"
 #include "voro_theme.h"
+#include "window_fixture.h"
 
 namespace {
 
-class ButtonWiring : public ::testing::Test {
+class ButtonWiring : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        reset_preferences();  // the next suite loads its own
-        delete home;
-        home = nullptr;
-    }
+    ButtonWiring() { first_tick_connects = false; }
     void SetUp() override {
-        saved_address = connect_address;
-        saved_port = connect_port;
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        global_shutdown_flag = 0;
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;
+        MainWindowFixture::SetUp();
         mw->SetClientSize(1000, 700);
         wxYield();
     }
     void TearDown() override {
-        if (global_socket_fd != -1) {
-            socket_close(global_socket_fd);
-            global_socket_fd = -1;
-        }
-        socket_clear_all_queues();
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        connect_address = saved_address;
-        connect_port = saved_port;
-        global_shutdown_flag = 0;
+        MainWindowFixture::TearDown();
         TvConfig::SetHintButton(1);
         TvConfig::SetDirectionButton(0);
         TvConfig::SetFkeyButton(0);
     }
+    // Straight to the window, past the stream's parser.
     void tag(const char* name, const char* data) {
         mw->process_tagged_data(name, data, data ? int(strlen(data)) : 0);
-    }
-    void connect_now() {
-        ASSERT_TRUE(mw->socket_connect(nullptr));
-        ASSERT_TRUE(server.accept_client());
-    }
-    void flush_socket() {
-        for (int i = 0; i < 20 && socket_write_offset > 0; i++)
-            poll_socket(global_socket_fd);
     }
     void click(voro_image_button& b) {
         wxMouseEvent down(wxEVT_LEFT_DOWN), up(wxEVT_LEFT_UP);
@@ -90,15 +56,7 @@ protected:
                 n.push_back(i + 1);
         return n;
     }
-
-    static scoped_home* home;
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = nullptr;
-    int saved_port = 0;
 };
-
-scoped_home* ButtonWiring::home = nullptr;
 
 TEST_F(ButtonWiring, TagsDefineTheButtons) {
     tag("b2", "Look\nlook");

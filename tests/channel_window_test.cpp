@@ -14,6 +14,7 @@
 #include "util.h"
 #include "voro_channel_window.h"
 #include "voro_font.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -328,49 +329,10 @@ TEST_F(ChannelWindow, ChangedFlagsAreClearedAndRefreshed) {
 }  // namespace
 
 // The main window's side: which displays the server's channel text reaches.
-class ChannelRouting : public ::testing::Test {
+class ChannelRouting : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-        reset_preferences();
-    }
-    void SetUp() override {
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-    }
-    void TearDown() override {
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-    void feed(const std::string& bytes) { mw->process_socket_data(bytes.data(), int(bytes.size())); }
-    static std::string text_of(voro_ansi_display* d) {
-        FILE* f = tmpfile();
-        d->render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            text.push_back(static_cast<char>(c));
-        fclose(f);
-        return text;
-    }
     static bool has(voro_ansi_display* d, const char* what) { return text_of(d).find(what) != std::string::npos; }
-
-    static scoped_home* home;
-    voro_mw* mw = nullptr;
 };
-
-scoped_home* ChannelRouting::home = nullptr;
 
 TEST_F(ChannelRouting, DuplicatesReachTheMainOutputByThePreferences) {
     struct row {

@@ -17,6 +17,7 @@
 #include "socket.h"
 #include "test_support.h"
 #include "voro_main_window.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -30,35 +31,10 @@ std::string recorded_session() {
     return s.str();
 }
 
-class DisconnectAtEveryOffset : public ::testing::Test {
+class DisconnectAtEveryOffset : public MainWindowFixture {
 protected:
-    scoped_home home{true};  // the session's identifier tag saves each time
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = connect_address;
-    int saved_port = connect_port;
-
-    void SetUp() override {
-        reset_preferences();
-        load_system_config();
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;
-    }
-    void TearDown() override {
-        if (global_socket_fd != -1)
-            mw->socket_disconnect("Disconnecting.");
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        connect_address = saved_address;
-        connect_port = saved_port;
-        reset_preferences();
-    }
+    static void SetUpTestSuite() { start_suite(true); }  // the session's identifier tag saves each time
+    DisconnectAtEveryOffset() { first_tick_connects = false; }
 
     // The last rows of the main display, joined by newlines.
     std::string tail_rows(int count) {

@@ -24,56 +24,29 @@
 #include "tvconfig.h"
 #include "vote.h"
 #include "voro_main_window.h"
+#include "window_fixture.h"
 
 namespace {
 
 // A main window with a small menu bar of its own (File, Vote, Help) and a
 // loopback server standing in for the game.
-class ExitVoteTest : public ::testing::Test {
+class ExitVoteTest : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
     static void TearDownTestSuite() {
         clear_vote_entries();
-        delete home;
-        home = nullptr;
+        MainWindowFixture::TearDownTestSuite();
     }
 
     void SetUp() override {
-        saved_address = connect_address;
-        saved_port = connect_port;
-        saved_opener = url_opener;
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        global_shutdown_flag = 0;
         clear_vote_entries();
         global_voting_reminder_enable = 1;
         global_last_voting_time = 0;
         global_last_voting_reminder_time = 0;
         global_uuid_create_time = 0;
-        mw = new voro_mw("Morvane", wxPoint(40, 30), wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
+        MainWindowFixture::SetUp();
     }
     void TearDown() override {
-        url_opener = saved_opener;
-        if (global_socket_fd != -1) {
-            socket_close(global_socket_fd);
-            global_socket_fd = -1;
-        }
-        socket_clear_all_queues();
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        connect_address = saved_address;
-        connect_port = saved_port;
-        global_shutdown_flag = 0;
+        MainWindowFixture::TearDown();
         clear_vote_entries();
     }
 
@@ -90,31 +63,10 @@ protected:
         mw->SetMenuBar(mw->menu_bar);
     }
 
+    // Connected, with the greeting read.
     void connect_now() {
-        mw->started = 1;
-        ASSERT_TRUE(mw->socket_connect(nullptr));
-        ASSERT_TRUE(server.accept_client());
-        flush_socket();
-        server.received();  // the greeting
-    }
-    void log_in() { mw->process_tagged_data("login", "Bob", 3); }
-    void flush_socket() {
-        for (int i = 0; i < 20 && socket_write_offset > 0; i++)
-            poll_socket(global_socket_fd);
-    }
-    std::string sent() {
-        flush_socket();
-        return server.received();
-    }
-    std::string display_text() {
-        FILE* f = tmpfile();
-        mw->main_display->render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        for (int c; (c = fgetc(f)) != EOF;)
-            text.push_back(static_cast<char>(c));
-        fclose(f);
-        return text;
+        MainWindowFixture::connect_now();
+        sent();
     }
 
     // A real close request, as the window manager's close box sends it.
@@ -138,6 +90,7 @@ protected:
         return w ? w->GetLabel() : wxString("(none)");
     }
 
+    // Straight to the window, past the stream's parser.
     void tag(const char* name, const std::string& payload) {
         mw->process_tagged_data(name, payload.c_str(), static_cast<int>(payload.size()));
     }
@@ -179,16 +132,7 @@ protected:
             urls += line.second + "\n";
         return urls;
     }
-
-    static scoped_home* home;
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = nullptr;
-    const char* saved_opener = nullptr;
-    int saved_port = 0;
 };
-
-scoped_home* ExitVoteTest::home = nullptr;
 
 // --- exit and disconnect ---------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include "voro_main_window.h"
 #include "voro_popup_manager.h"
 #include "voro_status_bar.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -254,31 +255,16 @@ struct fake_group_display : fake_panel<voro_group_display> {
     }
 };
 
-class LayoutWindow : public ::testing::Test {
+class LayoutWindow : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();  // an earlier suite's folder is gone
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-    }
     void SetUp() override {
         saved_layout = TvConfig::GetLayout();
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
+        MainWindowFixture::SetUp();
         mw->SetClientSize(1000, 700);
         wxYield();
     }
     void TearDown() override {
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        MainWindowFixture::TearDown();
         TvConfig::SetLayout(saved_layout);
         TvConfig::SetHintButton(1);
         TvConfig::SetDirectionButton(0);
@@ -313,12 +299,8 @@ protected:
         slot = fake;
     }
 
-    static scoped_home* home;
-    voro_mw* mw = nullptr;
     int saved_layout = 2;
 };
-
-scoped_home* LayoutWindow::home = nullptr;
 
 TEST_F(LayoutWindow, PlacesThePanelsThatExist) {
     TvConfig::SetLayout(1);
@@ -522,11 +504,9 @@ protected:
 };
 
 TEST_F(LayoutWindow, MinimisedWindowIsLaidOutWithTheLastRealSize) {
-    mw->Destroy();
-    wxTheApp->ProcessPendingEvents();
-    auto* w = new minimised_window("Morvane", wxDefaultPosition, wxSize(984, 728));
+    destroy_window();
+    auto* w = new_window<minimised_window>();
     mw = w;
-    mw->poll_timer.Stop();
     TvConfig::SetGroupStatus(0);
     TvConfig::SetHintButton(0);
     TvConfig::SetPopupDisplay(0);

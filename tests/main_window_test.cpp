@@ -15,90 +15,15 @@
 #include "main.h"
 #include "settings.h"
 #include "socket.h"
-#include "test_support.h"
 #include "tvconfig.h"
 #include "voro_ansi_display.h"
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
+#include "window_fixture.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        reset_preferences();  // an earlier suite's folder is gone
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-    }
-
-    void SetUp() override {
-        saved_address = connect_address;
-        saved_port = connect_port;
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        global_shutdown_flag = 0;
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();  // ticks are driven by hand
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-    }
-    void TearDown() override {
-        if (global_socket_fd != -1) {
-            socket_close(global_socket_fd);
-            global_socket_fd = -1;
-        }
-        socket_clear_all_queues();
-        if (mw)
-            destroy_window();
-        connect_address = saved_address;
-        connect_port = saved_port;
-        global_shutdown_flag = 0;
-    }
-    void destroy_window() {
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        mw = nullptr;
-    }
-
-    // Everything written to the main display since its last clear.
-    std::string display_text() {
-        FILE* f = tmpfile();
-        mw->main_display->render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            text.push_back(static_cast<char>(c));
-        fclose(f);
-        return text;
-    }
-
-    void connect_now() {
-        mw->started = 1;  // the first tick would open a connection of its own
-        ASSERT_TRUE(mw->socket_connect(nullptr));
-        ASSERT_TRUE(server.accept_client());
-    }
-    void flush_socket() {
-        for (int i = 0; i < 20 && socket_write_offset > 0; i++)
-            poll_socket(global_socket_fd);
-    }
-    void log_in(const char* name) { mw->process_tagged_data("login", name, static_cast<int>(strlen(name))); }
-
-    static scoped_home* home;
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = nullptr;
-    int saved_port = 0;
-};
-
-scoped_home* MainWindowTest::home = nullptr;
+class MainWindowTest : public MainWindowFixture {};
 
 TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     struct {
@@ -136,7 +61,7 @@ TEST_F(MainWindowTest, SavedPaletteIsAppliedAtConstruction) {
     TvConfig::Instance()->current->font_colors_setting = 3;
     ansi_palette = ansi_color_default;
     destroy_window();
-    mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
+    mw = new_window();
     EXPECT_EQ(ansi_palette, ansi_color_gmud);
     TvConfig::Instance()->current->font_colors_setting = 0;
     ansi_palette = saved;

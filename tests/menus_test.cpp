@@ -27,6 +27,7 @@
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 #include "voro_status_display.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -47,70 +48,30 @@ int fake_font_dialog(wxWindow*, const wxFont& initial, wxFont* chosen) {
     return next_font_ok;
 }
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-    }
+    MenusTest() { first_tick_connects = false; }  // no connection unless a test opens one
 
     void SetUp() override {
-        saved_address = connect_address;
-        saved_port = connect_port;
-        saved_opener = url_opener;
         saved_font_size = global_font_size;
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        global_shutdown_flag = 0;
         choose_log_file = fake_log_dialog;
         choose_font = fake_font_dialog;
         next_log_choice = log_file_choice();
         next_font_ok = 0;
         opener_log = (home->path / "opened.txt").string();
-        make_window();
+        MainWindowFixture::SetUp();
     }
     void TearDown() override {
-        if (global_socket_fd != -1) {
-            socket_close(global_socket_fd);
-            global_socket_fd = -1;
-        }
-        socket_clear_all_queues();
-        destroy_window();
+        MainWindowFixture::TearDown();
         TvConfig::UseDefaultPrefs();
         TvConfig::SetFontColors(0);
         select_ansi_palette(0);
-        connect_address = saved_address;
-        connect_port = saved_port;
-        url_opener = saved_opener;
-        global_shutdown_flag = 0;
         choose_log_file = show_log_file_dialog;
         choose_font = show_font_dialog;
         if (global_font_size != saved_font_size) {
             global_font_size = saved_font_size;
             global_font->SetPointSize(saved_font_size);
         }
-    }
-    void make_window() {
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;  // no connection unless a test opens one
-    }
-    void destroy_window() {
-        if (!mw)
-            return;
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        mw = nullptr;
     }
 
     void command(int id) {
@@ -121,30 +82,8 @@ protected:
     bool checked(int id) { return mw->menu_bar->IsChecked(id); }
     bool enabled(int id) { return mw->menu_bar->IsEnabled(id); }
 
-    std::string display_text() {
-        FILE* f = tmpfile();
-        mw->main_display->render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            text.push_back(static_cast<char>(c));
-        fclose(f);
-        return text;
-    }
     // What the display got after a clear.
     void clear_display() { mw->main_display->clear_scrollback(); }
-
-    void connect_now() {
-        ASSERT_TRUE(mw->socket_connect(nullptr));
-        ASSERT_TRUE(server.accept_client());
-    }
-    void log_in(const char* name) { mw->process_tagged_data("login", name, static_cast<int>(strlen(name))); }
-    std::string sent() {
-        for (int i = 0; i < 20 && socket_write_offset > 0; i++)
-            poll_socket(global_socket_fd);
-        return server.received();
-    }
 
     // A URL opener that appends its argument to opener_log.
     void record_opened_urls() {
@@ -169,17 +108,9 @@ protected:
         return text;
     }
 
-    static scoped_home* home;
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = nullptr;
-    int saved_port = 0;
-    const char* saved_opener = nullptr;
     int saved_font_size = 0;
     std::string opener_log, opener_path;
 };
-
-scoped_home* MenusTest::home = nullptr;
 
 // ---------------------------------------------------------------------------
 // Structure and check marks
@@ -248,7 +179,7 @@ TEST_F(MenusTest, InitialCheckMarksFollowThePreferences) {
     c->keypad_walking = 0;
     c->compact_mode = 1;
     c->automap_display = 0;
-    make_window();
+    mw = new_window();
     for (int id : {12352, 12363, 12394, 12379, 12400, 12405, 12375})
         EXPECT_TRUE(checked(id)) << id;
     for (int id : {12350, 12351, 12362, 12364, 12357, 12371, 12410})

@@ -16,6 +16,7 @@
 #include "voro_main_window.h"
 #include "voro_popup_manager.h"
 #include "voro_popup_window.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -69,57 +70,23 @@ TEST(PopupDefinition, LinesSizesAndOptions) {
 
 const int RESET_ID = 12463;
 
-class PopupTest : public ::testing::Test {
+class PopupTest : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
+    PopupTest() {
+        show_window = true;
+        first_tick_connects = false;
     }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override {
-        saved_address = connect_address;
-        saved_port = connect_port;
-        connect_address = "127.0.0.1";
-        connect_port = server.port;
-        global_shutdown_flag = 0;
         saved_screen[0] = global_display_xsize;
         saved_screen[1] = global_display_ysize;
         global_display_xsize = 1280;
         global_display_ysize = 1024;
-        make_window();
+        MainWindowFixture::SetUp();
     }
     void TearDown() override {
-        if (global_socket_fd != -1) {
-            socket_close(global_socket_fd);
-            global_socket_fd = -1;
-        }
-        socket_clear_all_queues();
-        if (mw)
-            destroy_window();
-        connect_address = saved_address;
-        connect_port = saved_port;
+        MainWindowFixture::TearDown();
         global_display_xsize = saved_screen[0];
         global_display_ysize = saved_screen[1];
-    }
-    void make_window() {
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;
-        mw->Show();
-    }
-    void destroy_window() {
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        run_events();
-        mw = nullptr;
     }
     static void run_events() {
         wxTheApp->ProcessPendingEvents();
@@ -127,20 +94,13 @@ protected:
     }
 
     void connect_and_log_in() {
-        ASSERT_TRUE(mw->socket_connect(nullptr));
-        ASSERT_TRUE(server.accept_client());
-        mw->process_tagged_data("login", "Tester", 6);
-        received();  // the greeting and the settings
-    }
-    std::string received() {
-        for (int i = 0; i < 20 && socket_write_offset > 0; i++)
-            poll_socket(global_socket_fd);
-        return server.received();
+        connect_now();
+        log_in("Tester");
+        sent();  // the greeting and the settings
     }
     void create(const std::string& payload) {
         mw->process_tagged_data("window_create", payload.c_str(), int(payload.size()));
     }
-    void server_text(const std::string& bytes) { mw->process_socket_data(bytes.data(), int(bytes.size())); }
 
     voro_popup_manager& popups() { return *mw->popup_manager; }
     voro_popup_window* window(const char* name) { return popups().find_window(name); }
@@ -158,27 +118,10 @@ protected:
             names.push_back(b->name);
         return names;
     }
-    static std::string text_of(voro_ansi_display& d) {
-        FILE* f = tmpfile();
-        d.render_text_to_file(f);
-        std::string text;
-        rewind(f);
-        for (int c; (c = fgetc(f)) != EOF;)
-            text.push_back(char(c));
-        fclose(f);
-        return text;
-    }
     void char_size(voro_popup_window* w, int* cw, int* lh) { w->display.textctrl.get_character_pixel_sizes(cw, lh); }
 
-    static scoped_home* home;
-    loopback_server server;
-    voro_mw* mw = nullptr;
-    const char* saved_address = nullptr;
-    int saved_port = 0;
     int saved_screen[2] = {0, 0};
 };
-
-scoped_home* PopupTest::home = nullptr;
 
 const char* const INVENTORY = "inv\nInventory\n40 20\ninventory\nnoscroll nowrap";
 
@@ -221,13 +164,13 @@ TEST_F(PopupTest, OpeningSendsOpenAndRefreshAndClosingTheFrameSendsClose) {
     voro_popup_window* w = window("inv");
     voro_popup_button* b = popups().buttons;
     mw->toggle_popup_window(1);
-    EXPECT_EQ(received(), "tvlwindow open inv\ninventory\n");
+    EXPECT_EQ(sent(), "tvlwindow open inv\ninventory\n");
     EXPECT_TRUE(w->IsShown());
     EXPECT_EQ(b->button_state, BUTTON_PRESSED);
     EXPECT_TRUE(menu_item("inv")->IsChecked());
 
     w->Close();  // as the frame's close box
-    EXPECT_EQ(received(), "tvlwindow close inv\n");
+    EXPECT_EQ(sent(), "tvlwindow close inv\n");
     EXPECT_FALSE(w->IsShown());
     EXPECT_EQ(b->button_state, BUTTON_NORMAL);
     EXPECT_FALSE(menu_item("inv")->IsChecked());
@@ -235,9 +178,9 @@ TEST_F(PopupTest, OpeningSendsOpenAndRefreshAndClosingTheFrameSendsClose) {
 
     // The bar button's own click toggles the same way.
     b->toggle_state();
-    EXPECT_EQ(received(), "tvlwindow open inv\ninventory\n");
+    EXPECT_EQ(sent(), "tvlwindow open inv\ninventory\n");
     b->toggle_state();
-    EXPECT_EQ(received(), "tvlwindow close inv\n");
+    EXPECT_EQ(sent(), "tvlwindow close inv\n");
 }
 
 TEST_F(PopupTest, ControlNumbersCountTheBarNewestFirstThenTheMenuOnlyList) {
@@ -260,11 +203,11 @@ TEST_F(PopupTest, ControlNumbersCountTheBarNewestFirstThenTheMenuOnlyList) {
     };
     for (const auto& r : rows) {
         mw->toggle_popup_window(r.n);
-        EXPECT_EQ(received(), r.sent) << "Control " << r.n;
+        EXPECT_EQ(sent(), r.sent) << "Control " << r.n;
     }
     mw->logged_in = 0;
     mw->toggle_popup_window(1);
-    EXPECT_EQ(received(), "") << "popups toggle only while logged in";
+    EXPECT_EQ(sent(), "") << "popups toggle only while logged in";
     EXPECT_FALSE(window("c")->IsShown());
 }
 
@@ -313,7 +256,7 @@ TEST_F(PopupTest, MenuItemsToggleTheirWindowAndResetRestoresTheTextSize) {
     create("a\nA\n10 5\nra\n");
     create("b\nB\n20 3\nrb\nmenuonly");
     mw->popup_menu_select(menu_item("b")->GetId());
-    EXPECT_EQ(received(), "tvlwindow open b\nrb\n");
+    EXPECT_EQ(sent(), "tvlwindow open b\nrb\n");
     EXPECT_TRUE(menu_item("b")->IsChecked());
     EXPECT_TRUE(window("b")->IsShown());
 
@@ -348,10 +291,10 @@ TEST_F(PopupTest, NamesWithMenuMarkupShowAsTheyAreAndStillToggle) {
     ASSERT_NE(menu_item("a&b"), nullptr);
     ASSERT_NE(menu_item("tab here"), nullptr);
     mw->popup_menu_select(menu_item("a&b")->GetId());
-    EXPECT_EQ(received(), "tvlwindow open a&b\nrab\n");
+    EXPECT_EQ(sent(), "tvlwindow open a&b\nrab\n");
     EXPECT_TRUE(menu_item("a&b")->IsChecked());
     mw->popup_menu_select(menu_item("tab here")->GetId());
-    EXPECT_EQ(received(), "tvlwindow open tab\there\nrt\n");
+    EXPECT_EQ(sent(), "tvlwindow open tab\there\nrt\n");
     EXPECT_TRUE(menu_item("tab here")->IsChecked());
 }
 
@@ -408,20 +351,20 @@ TEST_F(PopupTest, HugeOrNegativeSizesNeverMakeAWindowLargerThanTheScreen) {
 TEST_F(PopupTest, DivertRefillsThePopupAndUnknownNamesAreAnswered) {
     create(INVENTORY);
     voro_popup_window* w = window("inv");
-    server_text(";sappend;inv;eappend;old line\n;tunappend;");
-    EXPECT_EQ(text_of(w->display), "old line\n");
-    server_text(";sdivert;inv;edivert;new line 1\nnew line 2\n");
+    feed(";sappend;inv;eappend;old line\n;tunappend;");
+    EXPECT_EQ(text_of(&w->display), "old line\n");
+    feed(";sdivert;inv;edivert;new line 1\nnew line 2\n");
     EXPECT_EQ(w->display.suspended, 1) << "the old text stays on screen while the new arrives";
-    server_text(";tundivert;after\n");
+    feed(";tundivert;after\n");
     EXPECT_EQ(w->display.suspended, 0);
-    EXPECT_EQ(text_of(w->display), "new line 1\nnew line 2\n");
+    EXPECT_EQ(text_of(&w->display), "new line 1\nnew line 2\n");
     EXPECT_EQ(w->display.following, 1);
-    std::string main_text = text_of(*mw->main_display);
+    std::string main_text = display_text();
     EXPECT_NE(main_text.find("after"), std::string::npos);
     EXPECT_EQ(main_text.find("new line"), std::string::npos);
 
-    server_text(";sappend;nobody;eappend;stray\n");
-    main_text = text_of(*mw->main_display);
+    feed(";sappend;nobody;eappend;stray\n");
+    main_text = display_text();
     EXPECT_NE(main_text.find("Sorry, no popup window by that name has been defined.\n"), std::string::npos);
     EXPECT_NE(main_text.find("stray"), std::string::npos);
 }
@@ -450,12 +393,12 @@ TEST_F(PopupTest, DisconnectClearsPopupsAndTheMenu) {
 TEST_F(PopupTest, AppendCutByADisconnectDoesNotWriteIntoAGoneDisplay) {
     connect_and_log_in();
     create(INVENTORY);
-    server_text(";sappend;inv;eappend;half");
+    feed(";sappend;inv;eappend;half");
     mw->socket_disconnect("Gone.");
     run_events();
     EXPECT_EQ(mw->output_display, mw->main_display);
-    server_text("later text\n");
-    EXPECT_NE(text_of(*mw->main_display).find("later text"), std::string::npos);
+    feed("later text\n");
+    EXPECT_NE(display_text().find("later text"), std::string::npos);
 }
 
 // A refresh command from the server that is a client command ending the
@@ -493,13 +436,13 @@ TEST_F(PopupTest, SaveTimerKeepsPopupsOpenAndExitClosesThemKeepingPositions) {
     connect_and_log_in();
     create(INVENTORY);
     mw->toggle_popup_window(1);
-    received();
+    sent();
     window("inv")->Move(210, 220);
     wxTimerEvent tick(mw->save_timer);
     mw->SaveTimer(tick);
     EXPECT_TRUE(window("inv")->IsShown());
     EXPECT_EQ(TvConfig::GetPopupData("inv").x, 210);
-    EXPECT_EQ(received(), "") << "saving sends nothing";
+    EXPECT_EQ(sent(), "") << "saving sends nothing";
 
     window("inv")->Move(230, 240);
     global_shutdown_flag = 2;

@@ -12,6 +12,7 @@
 #include "voro_lineedit.h"
 #include "voro_main_window.h"
 #include "voro_textctrl.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -49,28 +50,10 @@ TEST(Reliability, LayoutThatChangesNothingDoesNotRedrawTheTextAtOnce) {
     wxTheApp->ProcessIdle();
 }
 
-class ReliabilityMainWindow : public ::testing::Test {
+class ReliabilityMainWindow : public MainWindowFixture {
 protected:
-    scoped_home home{true};
-    voro_mw* mw = nullptr;
-
-    void SetUp() override {
-        reset_preferences();
-        create_global_fonts();
-        load_system_config();
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->started = 1;
-    }
-    void TearDown() override {
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-        reset_preferences();
-    }
-    void feed(const std::string& bytes) { mw->process_socket_data(bytes.data(), int(bytes.size())); }
+    static void SetUpTestSuite() { start_suite(true); }  // every login saves
+    ReliabilityMainWindow() { first_tick_connects = false; }
 };
 
 // ";slogin;Eve;elogin;" 215 times (4 KB) froze the client for two seconds:

@@ -9,56 +9,25 @@
 #include <wx/app.h>
 
 #include "main.h"
-#include "test_support.h"
 #include "tvconfig.h"
 #include "voro_group_display.h"
 #include "voro_main_window.h"
 #include "voro_sky_bar.h"
 #include "voro_status_bar.h"
 #include "voro_status_display.h"
+#include "window_fixture.h"
 
 namespace {
 
-class StatusWiringTest : public ::testing::Test {
+class StatusWiringTest : public MainWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        reset_preferences();  // an earlier suite's folder is gone
-        home = new scoped_home;
-        create_global_fonts();
-        load_system_config();
-    }
-    static void TearDownTestSuite() {
-        delete home;
-        home = nullptr;
-    }
-    void SetUp() override {
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
-        mw->Show();
-        wxYield();
-    }
-    void TearDown() override {
-        mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
-    }
-    void feed(const std::string& bytes) { mw->process_socket_data(bytes.data(), static_cast<int>(bytes.size())); }
-    void tag(const char* name, const char* payload) {
-        feed(std::string(";s") + name + ";" + payload + ";e" + name + ";");
-    }
+    StatusWiringTest() { show_window = true; }
     std::vector<int> vitals() {
         int v[HP_FIELDS];
         mw->status_display->get_vitals(v);
         return std::vector<int>(v, v + HP_FIELDS);
     }
-
-    static scoped_home* home;
-    voro_mw* mw = nullptr;
 };
-
-scoped_home* StatusWiringTest::home = nullptr;
 
 TEST_F(StatusWiringTest, PanelsExistHiddenUntilTheLogin) {
     ASSERT_TRUE(mw->status_display);

@@ -14,6 +14,7 @@
 #include "util.h"
 #include "voro_font.h"
 #include "voro_textctrl.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -603,24 +604,18 @@ TEST_F(TextCtrl, DragBelowTheControlStartsAutoscroll) {
     text->stop_animation();
 }
 
-// The main window, with its timers stopped and without sound, for the
-// calls a click makes into it.
+// The main window, hidden and without sound, for the calls a click makes
+// into it.
 struct scoped_main_window {
     voro_mw* mw;
     int saved_audio;
     scoped_main_window() {
         saved_audio = TvConfig::Instance()->system_audio_enable;
         TvConfig::Instance()->system_audio_enable = 0;
-        mw = new voro_mw("Morvane", wxDefaultPosition, wxSize(984, 728));
-        mw->poll_timer.Stop();
-        mw->ping_timer.Stop();
-        mw->save_timer.Stop();
+        mw = new_main_window();
     }
     ~scoped_main_window() {
-        if (!wxPendingDelete.Member(mw))
-            mw->Destroy();
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->ProcessIdle();
+        destroy_main_window(mw);
         TvConfig::Instance()->system_audio_enable = saved_audio;
     }
 };
