@@ -777,7 +777,7 @@ namespace {
 
 class AutomapWiring : public MainWindowFixture {
 protected:
-    AutomapWiring() { first_tick_connects = false; }
+    AutomapWiring() { show_window = first_tick_connects = false; }
     void SetUp() override {
         MainWindowFixture::SetUp();
         d = mw->automap_display;

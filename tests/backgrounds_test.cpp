@@ -243,7 +243,7 @@ const uint32_t MARK = 0x123456;
 // A main window with themes and pictures as after start-up.
 class BackgroundWindow : public MainWindowFixture {
 protected:
-    BackgroundWindow() { first_tick_connects = false; }
+    BackgroundWindow() { show_window = first_tick_connects = false; }
     void SetUp() override {
         initialize_themes();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))

@@ -20,7 +20,7 @@ namespace {
 
 class ButtonWiring : public MainWindowFixture {
 protected:
-    ButtonWiring() { first_tick_connects = false; }
+    ButtonWiring() { show_window = first_tick_connects = false; }
     void SetUp() override {
         MainWindowFixture::SetUp();
         mw->SetClientSize(1000, 700);

@@ -331,6 +331,7 @@ TEST_F(ChannelWindow, ChangedFlagsAreClearedAndRefreshed) {
 // The main window's side: which displays the server's channel text reaches.
 class ChannelRouting : public MainWindowFixture {
 protected:
+    ChannelRouting() { show_window = false; }
     static bool has(voro_ansi_display* d, const char* what) { return text_of(d).find(what) != std::string::npos; }
 };
 

@@ -34,7 +34,7 @@ std::string recorded_session() {
 class DisconnectAtEveryOffset : public MainWindowFixture {
 protected:
     static void SetUpTestSuite() { start_suite(true); }  // the session's identifier tag saves each time
-    DisconnectAtEveryOffset() { first_tick_connects = false; }
+    DisconnectAtEveryOffset() { show_window = first_tick_connects = false; }
 
     // The last rows of the main display, joined by newlines.
     std::string tail_rows(int count) {

@@ -32,6 +32,7 @@ namespace {
 // loopback server standing in for the game.
 class ExitVoteTest : public MainWindowFixture {
 protected:
+    ExitVoteTest() { show_window = false; }
     static void TearDownTestSuite() {
         clear_vote_entries();
         MainWindowFixture::TearDownTestSuite();

@@ -87,7 +87,6 @@ std::string describe(const std::map<std::string, int>& counts) {
 
 class IdlePaintTest : public MainWindowFixture {
 protected:
-    IdlePaintTest() { show_window = true; }  // only a shown window paints
     void log_in_with_everything_shown() {
         tag("login", "Bob");
         tag("hp", "50 100 20 40 80 90");

@@ -257,6 +257,7 @@ struct fake_group_display : fake_panel<voro_group_display> {
 
 class LayoutWindow : public MainWindowFixture {
 protected:
+    LayoutWindow() { show_window = false; }
     void SetUp() override {
         saved_layout = TvConfig::GetLayout();
         MainWindowFixture::SetUp();

@@ -23,7 +23,10 @@
 
 namespace {
 
-class MainWindowTest : public MainWindowFixture {};
+class MainWindowTest : public MainWindowFixture {
+protected:
+    MainWindowTest() { show_window = false; }
+};
 
 TEST_F(MainWindowTest, LoginTagTitleHistoryAndFlags) {
     struct {

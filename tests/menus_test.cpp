@@ -50,7 +50,7 @@ int fake_font_dialog(wxWindow*, const wxFont& initial, wxFont* chosen) {
 
 class MenusTest : public MainWindowFixture {
 protected:
-    MenusTest() { first_tick_connects = false; }  // no connection unless a test opens one
+    MenusTest() { show_window = first_tick_connects = false; }  // no connection unless a test opens one
 
     void SetUp() override {
         saved_font_size = global_font_size;

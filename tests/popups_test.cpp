@@ -72,10 +72,7 @@ const int RESET_ID = 12463;
 
 class PopupTest : public MainWindowFixture {
 protected:
-    PopupTest() {
-        show_window = true;
-        first_tick_connects = false;
-    }
+    PopupTest() { first_tick_connects = false; }
     void SetUp() override {
         saved_screen[0] = global_display_xsize;
         saved_screen[1] = global_display_ysize;

@@ -53,7 +53,7 @@ TEST(Reliability, LayoutThatChangesNothingDoesNotRedrawTheTextAtOnce) {
 class ReliabilityMainWindow : public MainWindowFixture {
 protected:
     static void SetUpTestSuite() { start_suite(true); }  // every login saves
-    ReliabilityMainWindow() { first_tick_connects = false; }
+    ReliabilityMainWindow() { show_window = first_tick_connects = false; }
 };
 
 // ";slogin;Eve;elogin;" 215 times (4 KB) froze the client for two seconds:

@@ -21,7 +21,6 @@ namespace {
 
 class StatusWiringTest : public MainWindowFixture {
 protected:
-    StatusWiringTest() { show_window = true; }
     std::vector<int> vitals() {
         int v[HP_FIELDS];
         mw->status_display->get_vitals(v);

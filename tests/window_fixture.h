@@ -80,8 +80,12 @@ protected:
     }
 
     template <class Window = voro_mw>
+    Window* new_window(bool shown) {
+        return new_main_window<Window>(shown, !first_tick_connects);
+    }
+    template <class Window = voro_mw>
     Window* new_window() {
-        return new_main_window<Window>(show_window, !first_tick_connects);
+        return new_window<Window>(show_window);
     }
     void destroy_window() {
         if (!mw)
@@ -129,7 +133,7 @@ protected:
     std::string display_text() { return text_of(mw->main_display); }
 
     // How new_window() builds; a derived fixture may change them in its constructor.
-    bool show_window = false;         // true: shown, with its first events run
+    bool show_window = true;          // false: left hidden, as the constructor leaves it
     bool first_tick_connects = true;  // false: counts as started, so no tick connects
 
     static inline scoped_home* home = nullptr;
