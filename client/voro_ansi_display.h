@@ -1,5 +1,5 @@
 // The display panel for server text: a scrollback text control and a scroll
-// bar, the ANSI colour parser and palettes, the replay list behind
+// bar, the ANSI colour parser, the replay list behind
 // suspension, re-wrapping and log export, scroll-back mode with its frame,
 // and the line trigger hook.
 #ifndef TOVIC_VORO_ANSI_DISPLAY_H
@@ -12,20 +12,9 @@
 #include <wx/scrolbar.h>
 
 #include "util.h"
+#include "voro_color.h"
 #include "voro_embedded_window.h"
 #include "voro_textctrl.h"
-
-// Four palettes of 24 colours (0xRRGGBB); entries 21..23 repeat 0..2 for
-// colour code 0. ansi_palette points at the one in use.
-extern const int ansi_color_default[24];
-extern const int ansi_color_zmud[24];
-extern const int ansi_color_gmud[24];
-extern const int ansi_color_bright[24];
-extern const int* ansi_palette;
-
-// Points ansi_palette at the table a font-colour preference names (0 default,
-// 1 bright, 2 zMUD-style, 3 gMUD-style; anything else the default).
-void select_ansi_palette(int font_colors);
 
 // Set while a line trigger runs, so that text it writes is not triggered
 // again.

@@ -1,4 +1,4 @@
-// Colour value type and the named colour constants.
+// Colour value type, the named colour constants and the ANSI palettes.
 #ifndef TOVIC_VORO_COLOR_H
 #define TOVIC_VORO_COLOR_H
 
@@ -41,5 +41,17 @@ extern const voro_color voro_DARK_GREY;
 extern const voro_color voro_GREY;
 extern const voro_color voro_LIGHT_GREY;
 extern const voro_color voro_WHITE;
+
+// Four palettes of 24 colours (0xRRGGBB); entries 21..23 repeat 0..2 for
+// colour code 0. ansi_palette points at the one in use.
+extern const int ansi_color_default[24];
+extern const int ansi_color_zmud[24];
+extern const int ansi_color_gmud[24];
+extern const int ansi_color_bright[24];
+extern const int* ansi_palette;
+
+// Points ansi_palette at the table a font-colour preference names (0 default,
+// 1 bright, 2 zMUD-style, 3 gMUD-style; anything else the default).
+void select_ansi_palette(int font_colors);
 
 #endif
