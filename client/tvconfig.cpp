@@ -17,7 +17,7 @@
 #include "settings.h"
 #include "socket.h"
 #include "util.h"
-#include "voro_ansi_display.h"
+#include "voro_color.h"
 #include "voro_font.h"
 #include "voro_port.h"
 #include "voro_xml.h"
