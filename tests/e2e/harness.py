@@ -392,6 +392,14 @@ class Harness:
         self.menu_bar_height = None
         return self.client
 
+    def client_version(self):
+        """The release number the client reports (tovic --version)."""
+        r = subprocess.run([self.client_path, "--version"], capture_output=True, text=True, timeout=60)
+        words = r.stdout.split()
+        self.require(r.returncode == 0 and len(words) == 2 and words[0] == "tovic",
+                     "tovic --version answered %r" % ((r.returncode, r.stdout, r.stderr),))
+        return words[1]
+
     def client_alive(self):
         return self.client is not None and self.client.poll() is None
 
