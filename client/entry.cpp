@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "command_line.h"
+#include "desktop.h"
 #include "main.h"
 
 // The toolkit creates the application object and calls voro_app::OnInit.
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     // OpenGL driver at start-up (tens of megabytes of resident memory) only
     // to choose visuals. A player's own setting wins.
     setenv("GDK_GL", "disable", 0);
-    wxApp::SetInstance(new voro_app);
+    voro_app* app = new voro_app;
+    name_for_desktop(*app);
+    wxApp::SetInstance(app);
     return wxEntry(argc, argv);
 }
