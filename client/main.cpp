@@ -219,6 +219,7 @@ bool voro_app::OnInit() {
     wxSocketBase::Initialize();
     initialize_themes();
     wxImage::AddHandler(new wxPNGHandler);
+    use_application_icon();
     construct_all_images();
     create_global_fonts();
     load_system_config();

@@ -1011,7 +1011,7 @@ void voro_mw::menu_help_web(int id) {
 
 void voro_mw::menu_help_about() {
     display_set_default_colors();
-    for (const char* text : {"\n", KB_DASHES, "\nMorvane MUD Client Version ", settings::CLIENT_VERSION, "\n", "\n",
+    for (const char* text : {"\n", KB_DASHES, "\nMorvane MUD Client Version ", TOVIC_VERSION, "\n", "\n",
                              "Config directory: "})
         main_display->write(text);
     if (global_config_directory_path)

@@ -2,6 +2,8 @@
 #ifndef TOVIC_SETTINGS_H
 #define TOVIC_SETTINGS_H
 
+#include "release.h"
+
 namespace settings {
 
 // Defaults; the system configuration file may override each of them.
@@ -22,9 +24,10 @@ constexpr const char* SOUNDPACK_CUSTOM_FOLDER = "soundpack/custom/";
 constexpr const char* SOUND_FILE_SUFFIX = ".ogg";
 constexpr const char* SOUND_VERSION_FILE = "/sound_version.cfg";
 
-// Identification in the greeting line.
+// Identification in the greeting line: the release number with the suffix
+// by which the game server knows this kind of client.
 constexpr const char* GREETING_PREFIX = "_tovic ";
-constexpr const char* CLIENT_VERSION = "1.090-mac";
+constexpr const char* CLIENT_VERSION = TOVIC_VERSION "-mac";
 
 // The URL opener, started without a shell.
 constexpr const char* URL_OPENER = "xdg-open";

@@ -15,6 +15,7 @@
 
 #include "main.h"
 #include "menus.h"
+#include "release.h"
 #include "settings.h"
 #include "socket.h"
 #include "test_support.h"
@@ -807,7 +808,7 @@ TEST_F(MenusTest, InGameHelpExplainsOrAsksTheServer) {
 }
 
 TEST_F(MenusTest, AboutShowsVersionAndConfigFolder) {
-    const std::string body = "\n\n" + DASHES + "\nMorvane MUD Client Version 1.090-mac\n\nConfig directory: " +
+    const std::string body = "\n\n" + DASHES + "\nMorvane MUD Client Version " TOVIC_VERSION "\n\nConfig directory: " +
                              std::string(global_config_directory_path) + "\n" + DASHES + "\n";
     clear_display();
     command(12434);

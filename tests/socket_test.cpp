@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "release.h"
 #include "socket.h"
 #include "test_support.h"
 
@@ -46,8 +47,8 @@ TEST_F(SocketTest, GreetingLineWithAndWithoutIdentifier) {
         const char* uuid;
         const char* greeting;
     } cases[] = {
-        {"", "_tovic  1.090-mac\n"},
-        {"DFLT0123456789abcdef0123456789ab", "_tovic DFLT0123456789abcdef0123456789ab 1.090-mac\n"},
+        {"", "_tovic  " TOVIC_VERSION "-mac\n"},
+        {"DFLT0123456789abcdef0123456789ab", "_tovic DFLT0123456789abcdef0123456789ab " TOVIC_VERSION "-mac\n"},
     };
     for (const auto& c : cases) {
         loopback_server server;
@@ -69,7 +70,7 @@ TEST_F(SocketTest, OpeningEmptiesCommandsQueuedWhileDisconnected) {
     ASSERT_GE(fd, 0);
     server.accept_client();
     ASSERT_TRUE(poll_until(fd, [] { return socket_write_offset == 0; }));
-    EXPECT_EQ(server.received(), "_tovic  1.090-mac\n");
+    EXPECT_EQ(server.received(), "_tovic  " TOVIC_VERSION "-mac\n");
     socket_close(fd);
 }
 

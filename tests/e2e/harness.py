@@ -41,7 +41,8 @@ WINDOW_TITLE = "Morvane"
 WINDOW_NAME = "^" + WINDOW_TITLE + "($| - )"
 PYTHON = "/usr/bin/python3"
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer")
-GREETING = re.compile(r"^_tovic (DFLT[0-9a-f]{28}|[0-9a-fA-F]{32}|) 1\.090-mac$")
+# The release number, then the suffix the game server knows this kind of client by.
+GREETING = re.compile(r"^_tovic (DFLT[0-9a-f]{28}|[0-9a-fA-F]{32}|) [0-9]+\.[0-9.]+-mac$")
 SERVER_TIME_LIMIT = 200  # below the CTest timeout, so the server never outlives a test
 CONFIG_DIR = os.path.join(".config", "morvane")
 SYSTEM_CONFIG = "morvane.cfg"
@@ -390,6 +391,14 @@ class Harness:
         self.window = None
         self.menu_bar_height = None
         return self.client
+
+    def client_version(self):
+        """The release number the client reports (tovic --version)."""
+        r = subprocess.run([self.client_path, "--version"], capture_output=True, text=True, timeout=60)
+        words = r.stdout.split()
+        self.require(r.returncode == 0 and len(words) == 2 and words[0] == "tovic",
+                     "tovic --version answered %r" % ((r.returncode, r.stdout, r.stderr),))
+        return words[1]
 
     def client_alive(self):
         return self.client is not None and self.client.poll() is None

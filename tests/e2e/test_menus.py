@@ -97,7 +97,9 @@ def test(h):
     h.check(page.startswith(HTML_HEAD), "the saved log does not start with the HTML header")
     h.check(page.endswith(HTML_TAIL), "the saved log does not end with the HTML footer")
     shown = spans_text(page)
-    h.check("\nMorvane MUD Client Version 1.090-mac\n" in shown, "About did not show the version")
+    version = h.client_version()
+    h.check("\nMorvane MUD Client Version %s\n" % version in shown,
+            "About did not show the version %s that --version shows" % version)
     config_dir = os.path.join(h.home, harness.CONFIG_DIR)
     h.check("Config directory: %s\n" % config_dir in shown,
             "About did not show the configuration folder: %r" % shown[-400:])

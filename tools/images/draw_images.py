@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the client's seven built-in pictures and stores them in the program.
+"""Draws the client's seven built-in pictures and its application icon, and
+stores them in the program.
 
-    tools/images/draw_images.py            # writes the PNGs and client/images_png.inc
+    tools/images/draw_images.py            # writes the PNGs, client/images_png.inc
+                                           # and client/app_icon_png.inc
     tools/images/draw_images.py --check    # fails when the stored pictures are out of date
     tools/images/draw_images.py --preview DIR   # enlarged views for looking at them
 
@@ -15,6 +17,9 @@ The pictures:
     icon_burning_hands   17 x 17  red hand
     icon_shocking_grasp  17 x 17  pale blue hand
     icon_sickening_touch 17 x 17  green hand
+    app_icon_N           N x N    the application icon (N = 16, 22, 24, 32,
+                                  48, 64, 128, 256): the logo's white M on the
+                                  navy maze ground in a dark-rimmed tile
 
 Everything is drawn from the shapes below with the rasteriser in raster.py;
 the output is the same on every run.
@@ -27,13 +32,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from raster import (Picture, capsule, ellipse, fill, hole, ink, png_bytes,  # noqa: E402
+from raster import (Mask, Picture, capsule, ellipse, fill, hole, ink, png_bytes,  # noqa: E402
                     png_decode_rgba, quad_bezier, rounded_rect, stroke)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 PNG_DIR = os.path.join(HERE, "png")
 INC_PATH = os.path.join(ROOT, "client", "images_png.inc")
+ICON_INC_PATH = os.path.join(ROOT, "client", "app_icon_png.inc")
 
 
 # --- the lettering --------------------------------------------------------
@@ -73,16 +79,17 @@ def quad(*points):
     return ink(list(points))
 
 
-def letter_m():
+def letter_m(thick=THICK, thin=THIN):
+    """The icon draws it heavier at the sizes where a thin stroke would fade."""
     c = []
-    c.append(quad((9, 0), (9 + THIN, 0), (14 + THIN, 100), (14, 100)))           # left stem, splayed
-    c.append(quad((14, 100), (14 + THICK + 3, 100), (64, -2), (58, -2)))          # thick diagonal
-    c.append(quad((58, -2), (64, -2), (101, 100), (101 - THIN, 100)))             # thin diagonal
-    c.append(quad((97, 100), (97 + THICK, 100), (101 + THICK, 0), (101, 0)))      # right stem
-    c.append(serif(9, 9 + THIN, slope=0.05))
-    c.append(serif(101, 101 + THICK, slope=-0.04))
-    c.append(serif(14, 14 + THIN, top=True, slope=-0.05, right=False))
-    c.append(serif(97, 97 + THICK, top=True, slope=0.04, left=False))
+    c.append(quad((9, 0), (9 + thin, 0), (14 + thin, 100), (14, 100)))           # left stem, splayed
+    c.append(quad((14, 100), (14 + thick + 3, 100), (64, -2), (58, -2)))          # thick diagonal
+    c.append(quad((58, -2), (64, -2), (101, 100), (101 - thin, 100)))             # thin diagonal
+    c.append(quad((97, 100), (97 + thick, 100), (101 + thick, 0), (101, 0)))      # right stem
+    c.append(serif(9, 9 + thin, slope=0.05))
+    c.append(serif(101, 101 + thick, slope=-0.04))
+    c.append(serif(14, 14 + thin, top=True, slope=-0.05, right=False))
+    c.append(serif(97, 97 + thick, top=True, slope=0.04, left=False))
     return c, 126
 
 
@@ -343,6 +350,167 @@ def icon_hand(light, shade, edge):
     return w, h, pic
 
 
+# --- the application icon ---------------------------------------------------
+#
+# The icon of the windows and of the desktop's menu: the logo's carved M in
+# white over the navy ground of the window's maze background, in a dark-rimmed
+# tile; from 48 pixels on, the maze shows faintly behind it and the logo's rule
+# and lozenge sit under the letter. Below 48 pixels the M is drawn on whole
+# pixels, with a vertex above the baseline, so it stays an M at 16.
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+# The small sizes' M: stems from L to R (left stem `thin`, right stem `thick`
+# wide), cap from T down to B, the diagonals meeting at (vx, vy), serifs
+# `serif_h` high reaching `reach` past the stems; in pixels.
+HINTED_M = {
+    16: dict(L=3, R=14, T=3, B=13, thin=1, thick=2, vx=8, vy=12, serif_h=1, reach=1),
+    22: dict(L=4, R=19, T=5, B=17, thin=1, thick=3, vx=11, vy=16, serif_h=1, reach=1),
+    24: dict(L=4, R=21, T=5, B=19, thin=1, thick=3, vx=12, vy=18, serif_h=1, reach=1),
+    32: dict(L=5, R=27, T=6, B=25, thin=2, thick=4, vx=16, vy=24, serif_h=1.5, reach=1.5),
+}
+# The larger sizes draw the logo's own M, heavier where a pixel is larger.
+M_WEIGHTS = {48: (26, 14), 64: (23, 11.5), 128: (19, 8.5), 256: (19, 8.5)}
+
+
+def box(x0, y0, x1, y1):
+    return ink([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+
+
+def slant(x_top, x_bottom, y_top, y_bottom, width):
+    """A diagonal stroke `width` pixels wide along each row."""
+    return ink([(x_top, y_top), (x_top + width, y_top), (x_bottom + width, y_bottom), (x_bottom, y_bottom)])
+
+
+def hinted_m(L, R, T, B, thin, thick, vx, vy, serif_h, reach):
+    return [
+        box(L, T, L + thin, B),                              # left stem
+        box(R - thick, T, R, B),                             # right stem
+        slant(L, vx - thick / 2, T, vy, thick),              # thick diagonal
+        slant(R - thick, vx - thin / 2, T, vy, thin),        # thin diagonal
+        box(L - reach, B - serif_h, L + thin + reach, B),
+        box(R - thick - reach, B - serif_h, R + reach, B),
+        box(L - reach, T, L + thick, T + serif_h),
+        box(R - thick, T, R + reach, T + serif_h),
+    ]
+
+
+def drawn_m(size, cap, baseline):
+    """The logo's M, `cap` pixels high, centred on the tile."""
+    shapes, _ = letter_m(*M_WEIGHTS[size])
+    xs = [x for shape in shapes for x, _ in shape]
+    middle = (min(xs) + max(xs)) / 2
+    scale = cap / 100.0
+    return [[(size / 2 + (x - middle) * CONDENSE * scale, baseline - y * scale) for x, y in shape]
+            for shape in shapes]
+
+
+def maze_strokes(size, step, width):
+    """The window's maze pattern: from each grid point one stroke right,
+    down, left or up; one in eight of them brighter."""
+    import random
+    rng = random.Random(7)
+    dim, bright = [], []
+    count = int(size / step) + 2
+    for j in range(count):
+        for i in range(count):
+            r = rng.randrange(32)
+            dx, dy = [(1, 0), (0, 1), (-1, 0), (0, -1)][r & 3]
+            x0, y0 = i * step, j * step
+            x1, y1 = x0 + dx * step, y0 + dy * step
+            half = width / 2
+            stroke_box = box(min(x0, x1) - half, min(y0, y1) - half, max(x0, x1) + half, max(y0, y1) + half)
+            (bright if (r & 0x1C) == 0 else dim).append(stroke_box)
+    return dim, bright
+
+
+def soft_ellipse(w, h, cx, cy, rx, ry, feather):
+    """Full inside the ellipse, fading out over `feather` of its radius."""
+    data = []
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot((x + 0.5 - cx) / rx, (y + 0.5 - cy) / ry)
+            t = max(0.0, min(1.0, (1 + feather - d) / (2 * feather)))
+            data.append(t * t * (3 - 2 * t))
+    return Mask(w, h, data)
+
+
+def app_icon(size):
+    s = size
+    pic = Picture(s, s)
+    large = s >= 48
+    margin = 0.0 if s < 32 else s / 32.0
+    span = s - 2 * margin
+    radius = span * 0.16
+    tile = fill(s, s, [ink(rounded_rect(margin, margin, s - margin, s - margin, radius))])
+
+    def ground(x, y):
+        # The solid background's navy, lighter at the top.
+        t = max(0.0, min(1.0, (y - margin) / span))
+        return (4 - 4 * t, 46 - 30 * t, 84 - 50 * t)
+
+    pic.paint(tile, ground)
+
+    if large:
+        width = max(1.0, s / 128.0)
+        dim, bright = maze_strokes(s, span / 11.0, width)
+        pic.paint(fill(s, s, dim).times(tile), (0, 60, 92), 0.55)
+        pic.paint(fill(s, s, bright).times(tile), (0, 84, 116), 0.6)
+        # A darker pool behind the letter keeps the maze out of its way.
+        pool = soft_ellipse(s, s, s / 2, s * 0.47, span * 0.40, span * 0.37, 0.35)
+        pic.paint(pool.times(tile), (2, 14, 28), 0.75)
+
+    rim_width = max(0.8, s / 64.0)
+    inner_radius = max(0.5, radius - rim_width)
+    rim = fill(s, s, [ink(rounded_rect(margin, margin, s - margin, s - margin, radius)),
+                      hole(rounded_rect(margin + rim_width, margin + rim_width, s - margin - rim_width,
+                                        s - margin - rim_width, inner_radius))])
+    pic.paint(rim, (6, 10, 16), 0.9)
+
+    if large:
+        # A fine pale frame inside the rim, like the logo's rule.
+        line = max(1.0, s / 160.0)
+        inset = margin + span * 0.06
+        frame = fill(s, s, [ink(rounded_rect(inset, inset, s - inset, s - inset, radius * 0.6)),
+                            hole(rounded_rect(inset + line, inset + line, s - inset - line, s - inset - line,
+                                              radius * 0.6 - line))])
+        pic.paint(frame, (200, 196, 180), 0.45)
+        cap = span * 0.48
+        baseline = s * 0.5 + cap * 0.42
+        letter = fill(s, s, drawn_m(s, cap, baseline))
+        rule_y = baseline + cap * 0.2
+        rule = []
+        for sign in (-1, 1):
+            inner, outer = s / 2 + sign * cap * 0.09, s / 2 + sign * span * 0.30
+            half = max(0.5, s / 200.0)
+            rule.append(ink([(inner, rule_y - half), (outer, rule_y), (inner, rule_y + half)]))
+        ornament = fill(s, s, rule + [diamond(s / 2, rule_y, max(1.8, cap * 0.055), max(1.3, cap * 0.04))])
+        ink_mask = letter.union(ornament)
+    else:
+        m = HINTED_M[s]
+        cap, baseline = m["B"] - m["T"], m["B"]
+        letter = fill(s, s, hinted_m(**m))
+        ornament = None
+        ink_mask = letter
+
+    # As in the logo: a soft shadow below right, a dark rim, a white face.
+    grow = max(0.7, s / 80.0)
+    shadow = ink_mask.dilated(grow).shifted(max(1, round(s / 96)), max(1, round(s / 64)))
+    pic.paint(shadow.blurred(max(0.6, s / 70.0)).times(tile), (0, 0, 0), 0.8)
+    pic.paint(ink_mask.dilated(grow), (10, 8, 6), 0.85)
+    top = baseline - cap
+
+    def face(x, y):
+        t = max(0.0, min(1.0, (y - top) / cap))
+        v = 255 - 34 * t * t
+        return (v, v, v - 6 * t)
+
+    pic.paint(letter, face)
+    if ornament is not None:
+        pic.paint(ornament, (232, 230, 222))
+    return s, s, pic
+
+
 # The hands share one drawing; only their colours differ.
 HAND_COLOURS = {
     "icon_burning_hands": ((255, 150, 80), (214, 30, 16), (92, 8, 0)),
@@ -363,18 +531,37 @@ PICTURES = [
 ]
 
 
-def render_all():
+# The windows carry the icon up to 128 pixels; the largest size is only a
+# file for the desktop's icon theme (it would add a quarter megabyte to
+# every window's properties).
+WINDOW_ICON_SIZES = [size for size in ICON_SIZES if size <= 128]
+
+
+def icons(sizes):
+    return [("app_icon_%d_png" % size, "app_icon_%d" % size, lambda size=size: app_icon(size)) for size in sizes]
+
+
+# Each generated source: its path, the first lines of its comment, its
+# pictures; None for pictures that are only files in png/.
+SOURCES = [
+    (INC_PATH, "The client's built-in pictures", PICTURES),
+    (ICON_INC_PATH, "The application's icon at each size the windows carry", icons(WINDOW_ICON_SIZES)),
+    (None, None, icons([size for size in ICON_SIZES if size not in WINDOW_ICON_SIZES])),
+]
+
+
+def render(pictures):
     out = []
-    for array, name, draw in PICTURES:
+    for array, name, draw in pictures:
         w, h, pic = draw()
         out.append((array, name, w, h, png_bytes(w, h, pic.rgba_bytes())))
     return out
 
 
-def inc_text(pictures):
+def inc_text(what, pictures):
     lines = [
         "// Generated by tools/images/draw_images.py from the drawings there; do not",
-        "// edit. The client's built-in pictures as PNG files (8-bit RGBA).",
+        "// edit. %s as PNG files (8-bit RGBA)." % what,
         "",
     ]
     for array, name, w, h, data in pictures:
@@ -387,13 +574,13 @@ def inc_text(pictures):
     return "\n".join(lines)
 
 
-def stored_arrays():
-    """The PNG byte arrays of the generated source, by array name."""
+def stored_arrays(path):
+    """The PNG byte arrays of a generated source, by array name."""
     arrays = {}
-    if not os.path.exists(INC_PATH):
+    if not os.path.exists(path):
         return arrays
     name, data = None, bytearray()
-    for line in open(INC_PATH):
+    for line in open(path):
         line = line.strip()
         if line.startswith("static const unsigned char "):
             name, data = line.split()[4].rstrip("[]"), bytearray()
@@ -405,23 +592,29 @@ def stored_arrays():
     return arrays
 
 
-def check(pictures):
+def check(path, pictures):
     """What is out of date: the stored pictures against a fresh drawing
     (pixels, allowing one step of rounding), and the PNG files against the
     stored bytes. Compressed bytes may differ between zlib versions."""
     problems = []
-    arrays = stored_arrays()
+    arrays = stored_arrays(path) if path else {}
     for array, name, w, h, data in pictures:
-        stored = arrays.get(array)
-        if stored is None:
-            problems.append("%s is missing from %s" % (array, INC_PATH))
+        png_path = os.path.join(PNG_DIR, name + ".png")
+        if path:
+            stored = arrays.get(array)
+            if stored is None:
+                problems.append("%s is missing from %s" % (array, path))
+                continue
+        elif os.path.exists(png_path):
+            array, stored = png_path, open(png_path, "rb").read()
+        else:
+            problems.append("%s is missing" % png_path)
             continue
         sw, sh, pixels = png_decode_rgba(stored)
         _, _, fresh = png_decode_rgba(data)
         if (sw, sh) != (w, h) or any(abs(a - b) > 1 for a, b in zip(pixels, fresh)):
             problems.append("%s differs from its drawing" % array)
-        png_path = os.path.join(PNG_DIR, name + ".png")
-        if not os.path.exists(png_path) or open(png_path, "rb").read() != stored:
+        if path and (not os.path.exists(png_path) or open(png_path, "rb").read() != stored):
             problems.append("%s differs from %s" % (png_path, array))
     return problems
 
@@ -455,7 +648,8 @@ def write_previews(pictures, folder, zoom_logo=4, zoom_icon=12):
     os.makedirs(folder, exist_ok=True)
     for array, name, w, h, data in pictures:
         _, _, rgba = png_decode_rgba(data)
-        zoom = zoom_logo if w > 40 else zoom_icon
+        # Square pictures over 40 pixels are the application icon's large sizes.
+        zoom = zoom_icon if w <= 40 else zoom_logo if w != h else max(1, 256 // w)
         tiles = preview_backgrounds(w, h)
         pw, ph = w * zoom, (h * zoom + 4) * len(tiles)
         canvas = bytearray(pw * ph * 4)
@@ -493,25 +687,25 @@ def main():
     parser.add_argument("--preview", metavar="DIR", help="also write enlarged previews into DIR")
     args = parser.parse_args()
 
-    pictures = render_all()
+    sources = [(path, what, render(pictures)) for path, what, pictures in SOURCES]
     if args.check:
-        problems = check(pictures)
+        problems = [problem for path, _, pictures in sources for problem in check(path, pictures)]
         for problem in problems:
             print("draw_images: %s" % problem, file=sys.stderr)
         if problems:
             print("draw_images: run tools/images/draw_images.py to store the pictures again", file=sys.stderr)
         return 1 if problems else 0
-    text = inc_text(pictures)
     os.makedirs(PNG_DIR, exist_ok=True)
-    for array, name, w, h, data in pictures:
-        with open(os.path.join(PNG_DIR, name + ".png"), "wb") as f:
-            f.write(data)
-    with open(INC_PATH, "w") as f:
-        f.write(text)
+    for path, what, pictures in sources:
+        for array, name, w, h, data in pictures:
+            with open(os.path.join(PNG_DIR, name + ".png"), "wb") as f:
+                f.write(data)
+        if path:
+            with open(path, "w") as f:
+                f.write(inc_text(what, pictures))
     if args.preview:
-        write_previews(pictures, args.preview)
+        write_previews([picture for _, _, pictures in sources for picture in pictures], args.preview)
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())

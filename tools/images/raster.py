@@ -50,6 +50,10 @@ class Mask:
     def union(self, other):
         return Mask(self.w, self.h, [max(a, b) for a, b in zip(self.data, other.data)])
 
+    def times(self, other):
+        """Coverage of both: `other` clips this shape."""
+        return Mask(self.w, self.h, [a * b for a, b in zip(self.data, other.data)])
+
     def shifted(self, dx, dy):
         out = Mask(self.w, self.h)
         for y in range(self.h):
