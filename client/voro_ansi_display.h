@@ -1,5 +1,5 @@
 // The display panel for server text: a scrollback text control and a scroll
-// bar, the ANSI colour parser, the replay list behind
+// bar, what the ANSI parser hands on shown and kept, the replay list behind
 // suspension, re-wrapping and log export, scroll-back mode with its frame,
 // and the line trigger hook.
 #ifndef TOVIC_VORO_ANSI_DISPLAY_H
@@ -12,6 +12,7 @@
 #include <wx/scrolbar.h>
 
 #include "util.h"
+#include "voro_ansi_parser.h"
 #include "voro_color.h"
 #include "voro_embedded_window.h"
 #include "voro_textctrl.h"
@@ -33,24 +34,12 @@ public:
     voro_ansi_scrollbar(wxWindow* parent, int id);
 };
 
-class voro_ansi_display : public voro_embedded_window {
+// The parser's state and calls (parse_state, attributes, process_ansi_code,
+// reset_colors, ...) are the display's through its second base.
+class voro_ansi_display : public voro_embedded_window, public voro_ansi_parser {
 public:
-    // Server text is handed on in pieces of at most this many characters.
-    static constexpr int PIECE_MAX = 256;
     // The trigger line stops growing here until the next newline.
     static constexpr int TRIGGER_LINE_MAX = 7999;
-    // Parser states.
-    static constexpr int STATE_TEXT = 1;
-    static constexpr int STATE_ESCAPE = 2;
-    // A parameter stops growing here; every value that means something is
-    // far smaller.
-    static constexpr int CSI_VALUE_MAX = 0x7FFFFFF;
-    // Attribute values; they replace each other.
-    static constexpr int ATTR_NONE = 0;
-    static constexpr int ATTR_BLINK = 2;
-    static constexpr int ATTR_BOLD = 4;
-    static constexpr int ATTR_DIM = 8;
-    static constexpr int ATTR_REVERSE = 16;
     // Rows of the debug fill.
     static constexpr int DEBUG_FILL_ROWS = 100000;
 
@@ -62,13 +51,6 @@ public:
     voro_ansi_scrollbar scrollbar;
     int scrollbar_enabled;
     int changed;
-    int parse_state;
-    int in_csi;
-    int csi_value;
-    int attributes;
-    int applied_attributes;
-    int color_code;
-    int applied_color_code;
     int suspended;
     int bordered;
     int following;
@@ -78,19 +60,15 @@ public:
     int pending_attributes, pending_code, pending_rgb;
 
     // --- text ---
+    // Server text: parsed, shown and kept.
     void display_socket_data(const char* data, int length);
     void write(const char* text);
     void write(const char* text, size_t length);
     void write_direct(const char* text);
-    void process_ansi_code(int value, char final_byte);
-    void process_ansi_code(char c);
-    void process_ansi_color();
-    void set_color(int a, int b);
+    using voro_ansi_parser::set_color;
     void set_color(int rgb, int code, int attributes);
     void set_color_direct(int rgb, int attributes);
     void set_color_direct(const voro_color& c, int attributes);
-    void reset_colors();
-    void resync_colors();
 
     // --- replay list ---
     void clear_scrollback();
@@ -162,14 +140,11 @@ public:
 private:
     struct node_list;
 
-    void flush_piece(char* piece, int* count);
-    void text_state_byte(unsigned char c, char* piece, int* count);
-    int write_run_in_place(const char* data, int length, int* i, int n);
-    void start_escape();
-    int escape_bytes(const unsigned char* bytes, int i, int length);
-    void escape_state_byte(unsigned char c);
-    // Printable text holds only bytes 32..126, and at most a newline last.
-    enum { PRINTABLE = 1 };
+    // --- voro_ansi_parser ---
+    void ansi_text(const char* text, size_t length, int printable) override;
+    void ansi_color(int rgb, int code, int attrs) override;
+    void ansi_reset() override;
+
     void write_text(const char* text, size_t length, int printable);
     void save_string(const char* text, size_t length, int printable);
     void add_to_trigger_line(const char* text, size_t length);

@@ -1,11 +1,12 @@
 // The stream decoder fed the same bytes whole and cut at random points: every
 // piece of output stays within its cap, and the cuts change nothing but
-// where text runs break.
+// where text runs break. No window and no toolkit: the decoder needs
+// neither.
 #include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
-#include "main.h"
+#include "voro_decoder.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ public:
     void process_tagged_data(const char* name, const char* data, int length) override {
         FUZZ_CHECK(strlen(name) <= size_t(TAG_NAME_MAX));
         FUZZ_CHECK(length >= 0 && length <= TAG_DATA_MAX && data[length] == 0);
-        mark("tag:" + std::string(name) + "=" + std::string(data, size_t(length)));
+        mark("tag:");
+        events += name;
+        events += '=';
+        events.append(data, size_t(length));
     }
     void enable_local_echo() override { mark("echo on"); }
     void disable_local_echo() override { mark("echo off"); }
@@ -35,11 +39,20 @@ public:
     void ring_bell() override { bells++; }
     int bells = 0;
 
+    // Ready for the next input; the record keeps its memory, so that an
+    // input costs no allocations here.
+    void restart() {
+        events.clear();
+        in_text = false;
+        bells = 0;
+    }
+
 private:
     bool in_text = false;
-    void mark(const std::string& what) {
+    void mark(const char* what) {
         in_text = false;
-        events += "\n" + what;
+        events += '\n';
+        events += what;
     }
 };
 
@@ -53,12 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data + 1);
     const int length = int(size - 1);
 
-    voro_decoder whole_decoder;
-    checking_sink whole;
+    // Kept from input to input, so that an input allocates and clears
+    // nothing here (a decoder holds a 15 KB tag buffer). reset() leaves
+    // nothing of the last input that a decode reads.
+    static checking_sink whole, cut;
+    static voro_decoder whole_decoder, cut_decoder;
+    whole.restart();
+    cut.restart();
+    whole_decoder.reset();
+    cut_decoder.reset();
+
     whole_decoder.decode(text, length, whole);
 
-    voro_decoder cut_decoder;
-    checking_sink cut;
     int pos = 0;
     while (pos < length) {
         seed = seed * 1103515245u + 12345u;

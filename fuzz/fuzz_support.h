@@ -47,6 +47,14 @@ public:
         return out;
     }
     std::string rest() { return bytes(size - pos); }
+    // bytes() without the copy: where in the input the next `length` bytes
+    // (fewer at the end: *got of them) are.
+    const char* span(size_t length, size_t* got) {
+        const char* at = reinterpret_cast<const char*>(data + pos);
+        *got = length < size - pos ? length : size - pos;
+        pos += *got;
+        return at;
+    }
 
 private:
     const uint8_t* data;
