@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <glib.h>
 #include <wx/display.h>
 #include <wx/socket.h>
 #include <wx/time.h>
@@ -215,6 +216,10 @@ void build_settings_report(Buffer& line) {
 // Application start-up
 
 bool voro_app::OnInit() {
+    // No window here handles idle or update-UI events: sent to every panel
+    // and button after each tick, they were most of an idle client's CPU.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     xrand_initialize();
     wxSocketBase::Initialize();
     initialize_themes();
@@ -245,7 +250,7 @@ int voro_app::OnExit() {
 // ---------------------------------------------------------------------------
 // Main window construction
 
-enum { POLL_TIMER_ID = 12464, PING_TIMER_ID = 12465, SAVE_TIMER_ID = 12466 };
+enum { PING_TIMER_ID = 12465, SAVE_TIMER_ID = 12466 };
 const int POLL_INTERVAL_MS = 20;
 const int PING_INTERVAL_MS = 15000;
 const int SAVE_INTERVAL_MS = 300000;
@@ -253,7 +258,6 @@ const int SAVE_INTERVAL_MS = 300000;
 const int DOWNLOAD_SHUTDOWN_MS = 2000;
 
 wxBEGIN_EVENT_TABLE(voro_mw, voro_frame)
-    EVT_TIMER(POLL_TIMER_ID, voro_mw::OnTimer)
     EVT_TIMER(PING_TIMER_ID, voro_mw::PingTimer)
     EVT_TIMER(SAVE_TIMER_ID, voro_mw::SaveTimer)
     EVT_SIZE(voro_mw::OnResize)
@@ -266,7 +270,7 @@ wxEND_EVENT_TABLE()
 
 voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     : voro_frame(nullptr, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
-      poll_timer(this, POLL_TIMER_ID),
+      poll_timer(*this),
       ping_timer(this, PING_TIMER_ID),
       save_timer(this, SAVE_TIMER_ID) {
     ping_watch.Start();
@@ -365,65 +369,103 @@ voro_mw::~voro_mw() {
 // ---------------------------------------------------------------------------
 // The poll tick, timers and shutdown
 
-void voro_mw::OnTimer(wxTimerEvent&) {
+void voro_mw::poll_tick_timer::Start(int milliseconds) {
+    Stop();
+    interval = milliseconds;
+    source = g_timeout_add(guint(milliseconds), GSourceFunc(fire), this);
+}
+
+void voro_mw::poll_tick_timer::Stop() {
+    if (source)
+        g_source_remove(source);
+    source = 0;
+}
+
+int voro_mw::poll_tick_timer::fire(void* self) {
+    // A quiet tick changed no window: no idle pass is owed for it.
+    if (static_cast<poll_tick_timer*>(self)->window.OnTimer() && wxTheApp)
+        wxTheApp->WakeUpIdle();
+    return G_SOURCE_CONTINUE;
+}
+
+int voro_mw::OnTimer() {
     if (!mw_constructor_finished)
-        return;
-    socket_handler();
+        return 0;
+    int busy = socket_handler();
     if (global_shutdown_flag == 1)
-        return;  // the window is being destroyed
-    voro_embedded_window::animation_update(POLL_INTERVAL_MS);
-    if (logged_in && config_changed)
+        return 1;  // the window is being destroyed
+    if (voro_embedded_window::animation_list) {
+        voro_embedded_window::animation_update(POLL_INTERVAL_MS);
+        busy = 1;
+    }
+    if (logged_in && config_changed) {
         send_config_update_to_server();
+        busy = 1;
+    }
     if (delayed_text_pending) {
         display_set_default_colors();
         main_display->write(delayed_text.c_str());
         main_display->refresh();
         delayed_text_pending = 0;
         delayed_text.clear();
+        busy = 1;
     }
     if (delayed_url_available) {
         delayed_url_available = 0;
         http_fork(delayed_url);
+        busy = 1;
     }
     if (main_display->trigger_pending()) {
         if (++force_trigger_counter > 2) {
             main_display->force_trigger_line();
             force_trigger_counter = 0;
         }
+        busy = 1;
     } else {
         force_trigger_counter = 0;
     }
     if (++counter > 100) {
         counter = 0;
         try_voting_reminder();
+        busy = 1;
     }
+    return busy;
 }
 
-void voro_mw::socket_handler() {
+int voro_mw::socket_handler() {
+    int busy = 0;
     if (!started) {
         started = 1;
         socket_startup();
         socket_connect(nullptr);
+        busy = 1;
     }
     if (global_socket_fd != -1) {
         const char* message = poll_socket(global_socket_fd);
-        if (message)
+        if (message) {
             socket_disconnect(message);
-        else
-            drain_socket();
+            busy = 1;
+        } else {
+            busy |= drain_socket();
+        }
     }
     if (global_shutdown_flag > 0) {
         global_shutdown_flag--;
         if (global_shutdown_flag == 1)
             shutdown_now();
+        busy = 1;
     }
+    return busy;
 }
 
-void voro_mw::drain_socket() {
+int voro_mw::drain_socket() {
     char piece[SOCKET_PIECE_MAX];
-    int length;
-    while ((length = socket_read_data(global_socket_fd, piece, SOCKET_PIECE_MAX)) > 0)
+    int length, read_any = 0;
+    while ((length = socket_read_data(global_socket_fd, piece, SOCKET_PIECE_MAX)) > 0) {
         process_socket_data(piece, length);
+        read_any = 1;
+    }
+    return read_any;
 }
 
 void voro_mw::system_shutdown_handler() { global_shutdown_flag = 5; }

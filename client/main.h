@@ -179,7 +179,27 @@ public:
     voro_ansi_display* output_display = nullptr;
     int saved_scroll_position = 0;
     voro_input_window* input_window = nullptr;
-    wxTimer poll_timer;
+    // The 20 ms poll tick, on the toolkit's main loop. A toolkit timer asks
+    // for an idle pass after every tick, which visits every window fifty
+    // times a second; this one asks only after a tick that did something.
+    class poll_tick_timer {
+    public:
+        explicit poll_tick_timer(voro_mw& owner) : window(owner) {}
+        poll_tick_timer(const poll_tick_timer&) = delete;
+        poll_tick_timer& operator=(const poll_tick_timer&) = delete;
+        ~poll_tick_timer() { Stop(); }
+        void Start(int milliseconds);
+        void Start() { Start(interval); }
+        void Stop();
+        bool IsRunning() const { return source != 0; }
+
+    private:
+        static int fire(void* self);
+        voro_mw& window;
+        unsigned source = 0;
+        int interval = 20;
+    };
+    poll_tick_timer poll_timer;
     wxTimer ping_timer;
     wxStopWatch ping_watch;
     wxTimer save_timer;
@@ -219,7 +239,8 @@ public:
     int started = 0;
 
     // --- timers, events, shutdown ---
-    void OnTimer(wxTimerEvent&);
+    // One poll tick; 1 when it read, showed or changed anything.
+    int OnTimer();
     void PingTimer(wxTimerEvent&);
     void send_ping();
     void SaveTimer(wxTimerEvent&);
@@ -229,7 +250,7 @@ public:
     void repaint_handler(wxPaintEvent&);
     void discard_erase_event_handler(wxEraseEvent&);
     void mouse_event_handler(wxMouseEvent&);
-    void socket_handler();
+    int socket_handler();
     static void system_shutdown_handler();
 
     // --- socket ---
@@ -394,7 +415,7 @@ private:
     void save_all_settings();
     // At exit: the popups close first, keeping their positions.
     void save_settings_at_exit();
-    void drain_socket();
+    int drain_socket();
     void run_tick_work();
     wxDECLARE_EVENT_TABLE();
 };

@@ -9,7 +9,6 @@ voro_automap_display::voro_automap_display(wxWindow* parent, int id, const wxStr
     : voro_embedded_window(parent, id, name, wxDefaultPosition, wxSize(20, 20), wxBORDER_NONE),
       renderer(this, wxID_ANY, name + " renderer") {
     recalc_size();
-    start_animation();
     Bind(wxEVT_SET_FOCUS, &voro_automap_display::focus_handler, this);
 }
 
@@ -74,16 +73,8 @@ void voro_automap_display::repaint_if_shown() {
         repaint();
 }
 
-int voro_automap_display::animation_callback(int ms) {
-    renderer.periodic_update();
-    count_flash_step(ms);
-    if (flash_shown != flash_count) {
-        flash_shown = flash_count;
-        repaint();
-    }
-    // The display stays on the list: the renderer's slides need every tick.
-    return 1;
-}
+// The map's slides are the renderer's own animation; the display only flashes.
+int voro_automap_display::animation_callback(int ms) { return flash_step(ms); }
 
 void voro_automap_display::repaint_dc(voro_bitmap& canvas) {
     const int W = canvas.GetWidth(), H = canvas.GetHeight();

@@ -296,7 +296,7 @@ void voro_automap_renderer::walk_fail(const char* text, int) {
     offset_x = (dx * unit_size * 2) / 3;
     offset_y = (dy * unit_size * 2) / 3;
     host->wall_bump_sound();
-    animating = 1;
+    start_moving();
 }
 
 namespace {
@@ -308,6 +308,16 @@ int toward_zero(int value, int step) {
     return 0;
 }
 }  // namespace
+
+void voro_automap_renderer::start_moving() {
+    animating = 1;
+    start_animation();
+}
+
+int voro_automap_renderer::animation_callback(int) {
+    periodic_update();
+    return animating;
+}
 
 void voro_automap_renderer::periodic_update() {
     if (!animating)

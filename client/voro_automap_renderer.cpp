@@ -533,7 +533,7 @@ void voro_automap_renderer::redraw() {
         return;
     }
     draw_automap_picture(grid, unit_size, *map_bitmap);
-    animating = 1;
+    start_moving();
 }
 
 // ---------------------------------------------------------------------------

@@ -127,6 +127,10 @@ public:
     void full_clear();
     void walk_fail(const char* text, int len);
     void periodic_update();
+    // The view slides or changes over the next ticks: they reach the
+    // renderer until it has settled, and not after.
+    void start_moving();
+    int animation_callback(int ms) override;
     void set_size(int n);
     void incr_size();
     void decr_size();

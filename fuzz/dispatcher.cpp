@@ -57,8 +57,7 @@ void run_operation(voro_mw& mw, fuzz_reader& in) {
         mw.handle_async_control_command(COMMANDS[in.number(COMMAND_COUNT)], in.byte() & 1);
         break;
     case 7: {
-        wxTimerEvent tick(mw.poll_timer);
-        mw.OnTimer(tick);
+        mw.OnTimer();
         break;
     }
     case 8:

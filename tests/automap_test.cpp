@@ -1,5 +1,6 @@
 // The automap: map texts into the grid, the picture drawn from it, the
 // slide and bump animation with its queue, sizes, clicks and the display.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -508,6 +509,35 @@ TEST_F(AutomapRenderer, SlideStartsTwoUnitsBackAlongTheMove) {
         EXPECT_EQ(r->offset_x, 0);
         EXPECT_EQ(r->offset_y, 0);
         EXPECT_EQ(r->animating, 0);
+    }
+}
+
+TEST_F(AutomapRenderer, TicksReachTheMapOnlyWhileItMoves) {
+    voro_embedded_window::animation_update(20);  // the first drawing's one tick
+    EXPECT_FALSE(r->is_animating());
+    struct step {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"a new map", [&] { r->display_socket_data(map('A').c_str(), 0); }},
+        {"a wall bump", [&] { r->walk_fail("3", 0); }},
+        {"a queue of maps", [&] {
+             for (char c : {'B', 'C', 'D'})
+                 r->display_socket_data(map(c).c_str(), 0);
+         }},
+    };
+    for (const step& s : steps) {
+        s.act();
+        EXPECT_TRUE(r->is_animating()) << s.what;
+        int ticks = 0;
+        while (r->is_animating() && ticks < 10000) {
+            voro_embedded_window::animation_update(20);
+            ticks++;
+        }
+        EXPECT_FALSE(r->is_animating()) << s.what << ": still ticked after " << ticks;
+        EXPECT_EQ(r->offset_x, 0) << s.what;
+        EXPECT_EQ(r->offset_y, 0) << s.what;
+        EXPECT_EQ(r->queue_length, 0) << s.what;
     }
 }
 

@@ -255,17 +255,49 @@ TEST_F(MainWindowTest, SettingsReportFormat) {
 }
 
 TEST_F(MainWindowTest, FirstTickConnectsAndTheNextSendsTheSettingsReport) {
-    wxTimerEvent tick(mw->poll_timer);
-    mw->OnTimer(tick);
+    mw->OnTimer();
     ASSERT_NE(global_socket_fd, -1);
     ASSERT_TRUE(server.accept_client());
     log_in("Bob");
-    mw->OnTimer(tick);
+    mw->OnTimer();
     EXPECT_EQ(mw->config_changed, 0);
     flush_socket();
     std::string sent = server.received();
     EXPECT_EQ(sent.find("_tovic "), 0u) << sent;
     EXPECT_NE(sent.find("\ntvlstatus "), std::string::npos) << sent;
+}
+
+// A tick that changed nothing owes the toolkit no idle pass: an idle client
+// then costs only its poll.
+TEST_F(MainWindowTest, OnlyTicksThatDidSomethingAskForAnIdlePass) {
+    connect_now();
+    log_in("Bob");
+    auto settle = [&] {
+        int ticks = 0;
+        while (mw->OnTimer() && ticks < 2000)
+            ticks++;
+        return ticks;
+    };
+    EXPECT_LT(settle(), 2000) << "an idle connected window never settles";
+    EXPECT_EQ(mw->OnTimer(), 0);
+
+    const char text[] = "A wolf howls in the distance.\n";
+    ASSERT_EQ(write(server.peer, text, sizeof text - 1), ssize_t(sizeof text - 1));
+    int busy = 0;
+    for (int i = 0; i < 200 && !busy; i++) {
+        busy = mw->OnTimer();
+        if (!busy)
+            wxMilliSleep(1);
+    }
+    EXPECT_EQ(busy, 1) << "the tick that showed server text";
+    EXPECT_NE(display_text().find("A wolf howls"), std::string::npos);
+    EXPECT_LT(settle(), 2000);
+
+    mw->main_display->start_newbie_demo_mode_flashing();
+    EXPECT_EQ(mw->OnTimer(), 1) << "a flashing panel";
+    EXPECT_LT(settle(), 2000);
+    mw->delayed_write("Saved.");
+    EXPECT_EQ(mw->OnTimer(), 1) << "delayed client text";
 }
 
 TEST_F(MainWindowTest, PingOnlyWhileLoggedIn) {
@@ -293,8 +325,7 @@ TEST_F(MainWindowTest, DelayedWriteCutsAndShowsOnTheNextTick) {
     mw->delayed_write(nullptr);
     EXPECT_STREQ(mw->delayed_text.c_str(), "(null)");
     mw->main_display->clear_scrollback();
-    wxTimerEvent tick(mw->poll_timer);
-    mw->OnTimer(tick);
+    mw->OnTimer();
     EXPECT_EQ(mw->delayed_text_pending, 0);
     EXPECT_NE(display_text().find("(null)"), std::string::npos);
 }
@@ -303,11 +334,10 @@ TEST_F(MainWindowTest, PartialLineIsForcedOnTheThirdTick) {
     mw->started = 1;  // no connection: its message would end the line
     mw->main_display->write("prompt> ");
     ASSERT_TRUE(mw->main_display->trigger_pending());
-    wxTimerEvent tick(mw->poll_timer);
-    mw->OnTimer(tick);
-    mw->OnTimer(tick);
+    mw->OnTimer();
+    mw->OnTimer();
     EXPECT_TRUE(mw->main_display->trigger_pending());
-    mw->OnTimer(tick);
+    mw->OnTimer();
     EXPECT_FALSE(mw->main_display->trigger_pending());
 }
 

@@ -90,8 +90,7 @@ TEST_F(ReliabilityMainWindow, FullDiskIsReportedInTheMainOutput) {
         scoped_file_size_limit full(16);
         EXPECT_EQ(save_system_config(), 0);
     }
-    wxTimerEvent tick(mw->poll_timer);
-    mw->OnTimer(tick);
+    mw->OnTimer();
     // The last rows as text, wrapped rows joined again.
     voro_textctrl& t = mw->main_display->textctrl;
     std::string tail;
