@@ -33,7 +33,8 @@ public:
     enum result {
         FOUND,    // *at is the match's start
         NOT_YET,  // the budget ran out: call again with the same *at
-        NO_MORE,  // no match that way; *at is where to go on when text comes
+        NO_MORE,  // none that way; after newer(), *at is where to go on
+                  // once more text came
     };
 
     explicit voro_find(const voro_scrollback& store);
