@@ -141,6 +141,7 @@ voro_scrollback::voro_scrollback()
       at_start(1),
       end(0),
       shown_from(0),
+      clear_count(0),
       row_total(0),
       replayed_bytes(0),
       has_direct(0),
@@ -182,7 +183,12 @@ void voro_scrollback::set_layout(int64_t w, int wrap_enabled) {
     wrap = wrap_enabled ? 1 : 0;
 }
 
+char voro_scrollback::look_alike(unsigned char c) {
+    return c >= 0x80 ? eascii_lookup_table[c - 0x80] : char(c);
+}
+
 void voro_scrollback::clear() {
+    clear_count++;
     for (size_t i = 1; i < chunks.size(); i++)
         delete chunks[i].c;
     if (chunks.empty())

@@ -115,6 +115,9 @@ public:
         PRINTABLE = 16,  // bytes 32..126 only, and at most a newline last
     };
 
+    // The byte shown for c above 0x7F: its ASCII look-alike.
+    static char look_alike(unsigned char c);
+
     voro_scrollback();
     voro_scrollback(const voro_scrollback&) = delete;
     voro_scrollback& operator=(const voro_scrollback&) = delete;
@@ -137,6 +140,8 @@ public:
     int append_printable(const char* text, size_t length, const voro_run_colour& colour,
                          int new_node, int64_t width, int wrap_enabled);
     void clear();
+    // Times the store was emptied: what was counted in it before is gone.
+    uint64_t clears() const { return clear_count; }
 
     // --- re-wrapping ---
     // Re-wraps every row now.
@@ -240,6 +245,7 @@ private:
     std::vector<chunk_ref> chunks;
     uint64_t end;
     uint64_t shown_from;
+    uint64_t clear_count;
     int64_t row_total;
     uint64_t replayed_bytes;
     int has_direct;
