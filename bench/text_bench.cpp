@@ -314,6 +314,7 @@ double longest_turn(voro_textctrl& text, const std::function<void()>& change) {
 void BM_resize_10m_lines(benchmark::State& state) {
     voro_main_window* output = big_output::ten_million().setup->output;
     voro_textctrl& text = output->textctrl;
+    text.repaint();  // painted at its widest before, as a player's window is
     double longest = 0;
     int round = 0;
     for (auto _ : state) {
@@ -329,6 +330,35 @@ void BM_resize_10m_lines(benchmark::State& state) {
         state.SkipWithError("re-wrapping lost rows");
 }
 BENCHMARK(BM_resize_10m_lines)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The same at 1,000 lines: the display's own size change is most of it.
+void BM_resize_1k_lines(benchmark::State& state) {
+    output_setup setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, true);
+    feed(setup.decoder, *setup.sink, make_server_stream(1000));
+    voro_main_window* output = setup.output;
+    voro_textctrl& text = output->textctrl;
+    for (int i = 0; i < 200 && !text.IsShownOnScreen(); i++)
+        wxYield();
+    // The window was shown at its widest: it has been painted there, as a
+    // player's window has before they resize it.
+    text.repaint();
+    // Wider than ever before: the canvases are made anew.
+    const double widening = longest_turn(text, [&]() {
+        output->SetSize(0, 0, DISPLAY_WIDTH * 5 / 4, DISPLAY_HEIGHT);
+    });
+    double longest = 0;
+    int round = 0;
+    for (auto _ : state) {
+        int width = round++ & 1 ? DISPLAY_WIDTH : DISPLAY_WIDTH * 3 / 5;
+        longest = std::max(longest, longest_turn(text, [&]() {
+                               output->SetSize(0, 0, width, DISPLAY_HEIGHT);
+                           }));
+    }
+    state.counters["resize_max_turn_ms_1k_lines"] = longest;
+    state.counters["resize_first_widening_ms_1k_lines"] = widening;
+
+}
+BENCHMARK(BM_resize_1k_lines)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The same for a rerender (the wrap switch), both ways.
 void BM_rerender_10m_lines(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "voro_bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,13 @@ voro_bitmap& voro_bitmap::operator=(const voro_bitmap& other) {
 
 voro_bitmap::~voro_bitmap() { release(); }
 
+namespace {
+unsigned long long next_generation() {
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
+}  // namespace
+
 void voro_bitmap::allocate(int w, int h) {
     width = std::max(w, 1);
     height = std::max(h, 1);
@@ -229,6 +237,25 @@ void voro_bitmap::allocate(int w, int h) {
         pixels = new (std::nothrow) uint32_t[1]();
     }
     stride = width;  // 4 * width bytes is a valid cairo stride for 32-bit pixels
+    held_width = width;
+    held_height = height;
+    made = next_generation();
+}
+
+int voro_bitmap::reshape(int w, int h) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    long long wanted = (long long)w * h, held = (long long)held_width * held_height;
+    // A much smaller size gives most of the memory back instead.
+    if (!granted || w > held_width || h > held_height || wanted * 4 < held)
+        return 0;
+    width = w;
+    height = h;
+    if (shared_busy)
+        settle();
+    std::fill(pixels, pixels + size_t(stride) * height, 0u);
+    made = next_generation();
+    return 1;
 }
 
 void voro_bitmap::release() {
@@ -954,7 +981,9 @@ void voro_bitmap::settle() const {
 
 void voro_bitmap::share_with(cairo_surface_t* target) const {
     share_tried = true;
-    cairo_surface_t* s = cairo_surface_create_similar_image(target, CAIRO_FORMAT_RGB24, width, height);
+    // Made for the whole held size, so that a later reshape keeps it.
+    cairo_surface_t* s =
+        cairo_surface_create_similar_image(target, CAIRO_FORMAT_RGB24, held_width, held_height);
     unsigned char* data = nullptr;
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE) {
@@ -962,8 +991,9 @@ void voro_bitmap::share_with(cairo_surface_t* target) const {
         data = cairo_image_surface_get_data(s);
     }
     int pitch = data ? cairo_image_surface_get_stride(s) : 0;
-    if (!data || pitch < width * int(sizeof(uint32_t)) || pitch % int(sizeof(uint32_t)) ||
-        cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height) {
+    if (!data || pitch < held_width * int(sizeof(uint32_t)) || pitch % int(sizeof(uint32_t)) ||
+        cairo_image_surface_get_width(s) != held_width ||
+        cairo_image_surface_get_height(s) != held_height) {
         cairo_surface_destroy(s);
         return;
     }

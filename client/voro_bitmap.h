@@ -26,6 +26,15 @@ public:
     voro_bitmap& operator=(const voro_bitmap& other);
     ~voro_bitmap();
 
+    // A new size, all zero, inside the pixels already held: a window that
+    // is resized keeps its memory and its surface shared with the X server.
+    // 0 when they are too few or far too many (nothing changes then).
+    int reshape(int width, int height);
+
+    // Changes whenever the pixels start over (made, or reshaped): what was
+    // drawn into a canvas of another generation is gone.
+    unsigned long long generation() const { return made; }
+
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     // False when the requested size could not be had; such a canvas is a
@@ -117,6 +126,10 @@ private:
 
     int width = 0;
     int height = 0;
+    // The size the pixel memory was made for; width and height fit in it.
+    int held_width = 0;
+    int held_height = 0;
+    unsigned long long made = 0;
     // The pixel memory may move on the first copy to a window (below);
     // its pixels stay the same, so a const canvas may move them.
     mutable int stride = 0;

@@ -44,8 +44,12 @@ void voro_embedded_window::replace_canvas_if_needed(int width, int height, int* 
     bool same = current.GetWidth() == width && current.GetHeight() == height && canvas &&
                 canvas->GetWidth() == width && canvas->GetHeight() == height;
     *size_changed = same ? 0 : 1;
-    if (!same)
-        canvas.reset(new voro_bitmap(width, height));
+    // A window made smaller, or larger again up to the largest it has been,
+    // keeps its canvas: a new one costs page faults and a new surface shared
+    // with the X server, most of a resize's time.
+    if (same || (canvas && canvas->reshape(width, height)))
+        return;
+    canvas.reset(new voro_bitmap(width, height));
 }
 
 void voro_embedded_window::SetSize(int x, int y, int width, int height) {

@@ -25,7 +25,8 @@ const int AUTOSCROLL_FRAMES = 15;
 const int FRAME_PERIOD_MS = 15;
 
 // Re-wrapping by time walks text in steps of this size between clock reads.
-const size_t RELAYOUT_STEP_BYTES = size_t(256) << 10;
+// Small enough that a slow machine overshoots a slice's time by little.
+const size_t RELAYOUT_STEP_BYTES = size_t(32) << 10;
 
 }  // namespace
 
@@ -298,7 +299,7 @@ void voro_textctrl::rerender_replay() {
 // Does the first part of a re-wrap now (all of it for a small text) and
 // leaves the rest to the animation ticks.
 void voro_textctrl::start_relayout() {
-    relayout_slice(RELAYOUT_AT_ONCE_BYTES);
+    relayout_slice(0, RELAYOUT_AT_ONCE_MS, RELAYOUT_AT_ONCE_BYTES);
     if (store->relayout_pending())
         start_animation();
 }
@@ -313,7 +314,7 @@ struct text_place {
 
 }  // namespace
 
-void voro_textctrl::relayout_slice(size_t max_bytes) {
+void voro_textctrl::relayout_slice(size_t max_bytes, int ms, size_t at_least) {
     const voro_scrollback& s = *store;
     int following = !frozen && !top_anchored && view_line >= last_line;
     auto place_of = [&](int line, int offset) {
@@ -338,10 +339,10 @@ void voro_textctrl::relayout_slice(size_t max_bytes) {
     if (max_bytes) {
         store->relayout_step(max_bytes, near);
     } else {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(RELAYOUT_SLICE_MS);
-        while (store->relayout_step(RELAYOUT_STEP_BYTES, near) &&
-               std::chrono::steady_clock::now() < until) {
-        }
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        int more = at_least ? store->relayout_step(at_least, near) : 1;
+        while (more && std::chrono::steady_clock::now() < until)
+            more = store->relayout_step(RELAYOUT_STEP_BYTES, near);
     }
     last_line = store->last_line();
     if (following)
@@ -719,6 +720,7 @@ void voro_textctrl::record_paint(const voro_bitmap& canvas, int extent,
                                  const std::vector<slot_state>* slots) {
     painted.valid = line_height > 0;
     painted.canvas = &canvas;
+    painted.generation = canvas.generation();
     painted.width = canvas.GetWidth();
     painted.height = canvas.GetHeight();
     painted.line_height = line_height;
@@ -869,7 +871,8 @@ wxRect voro_textctrl::paint_changes(voro_bitmap& canvas) {
     voro_text_lock lock(*this);
     int w = canvas.GetWidth(), h = canvas.GetHeight();
     flooded = 0;
-    bool same = painted.valid && painted.canvas == &canvas && painted.width == w &&
+    bool same = painted.valid && painted.canvas == &canvas &&
+                painted.generation == canvas.generation() && painted.width == w &&
                 painted.height == h && painted.line_height == line_height &&
                 painted.top_anchored == top_anchored &&
                 painted.background == background.pixel_rgb() && painted.epoch == epoch &&

@@ -54,8 +54,11 @@ public:
     static constexpr int FLASH_STEPS_MAX = 1500;
     static constexpr int FLASH_SEGMENTS_MAX = 64;
     static constexpr int FLASHES_MAX = 64;
-    // Re-wrapping done at once, and per tick after that.
-    static constexpr size_t RELAYOUT_AT_ONCE_BYTES = size_t(1) << 20;
+    // Re-wrapping done at once (at least the bytes, then until the time is
+    // up), and per tick after that: sized by time, so that a slower machine
+    // still keeps its turns short.
+    static constexpr size_t RELAYOUT_AT_ONCE_BYTES = size_t(64) << 10;
+    static constexpr int RELAYOUT_AT_ONCE_MS = 6;
     static constexpr int RELAYOUT_SLICE_MS = 6;
     // While text floods in (the view is all new rows at every paint), the
     // ticks between two paints.
@@ -204,6 +207,7 @@ private:
     struct paint_record {
         int valid = 0;
         const voro_bitmap* canvas = nullptr;
+        unsigned long long generation = 0;
         int width = 0, height = 0, line_height = 0, top_anchored = 0;
         uint32_t background = 0;
         uint64_t epoch = 0;
@@ -237,7 +241,9 @@ private:
     // Layout work: the first part now, the rest on later ticks, keeping the
     // view and the selection on the same text while rows move.
     void start_relayout();
-    void relayout_slice(size_t max_bytes);
+    // By work (max_bytes), or by time when max_bytes is 0: at least
+    // `at_least` bytes, then until `ms` have passed.
+    void relayout_slice(size_t max_bytes, int ms = RELAYOUT_SLICE_MS, size_t at_least = 0);
     void notify_layout_changed();
 
     // Drawing.

@@ -285,6 +285,63 @@ TEST(CanvasOnWindow, EveryCopyShowsWhatWasDrawnSince) {
     wxYield();
 }
 
+// A resized window keeps its canvas memory while the new size fits in it;
+// every reshape starts the pixels over, as a new canvas would.
+TEST(Canvas, ReshapeInsideTheHeldPixels) {
+    struct step {
+        int w, h;
+        int reshaped;
+    } steps[] = {
+        {60, 50, 1},   {100, 50, 1},  {100, 40, 1}, {101, 50, 0}, {100, 51, 0},
+        {20, 10, 0},   // far smaller: the memory goes back instead
+        {0, -3, 0},    // 1 x 1 is far smaller too
+    };
+    for (const step& s : steps) {
+        voro_bitmap canvas(100, 50);
+        canvas.Clear(INK);
+        const unsigned long long made = canvas.generation();
+        EXPECT_EQ(canvas.reshape(s.w, s.h), s.reshaped) << s.w << "x" << s.h;
+        if (!s.reshaped) {
+            EXPECT_EQ(canvas.GetWidth(), 100);
+            EXPECT_EQ(canvas.GetHeight(), 50);
+            EXPECT_EQ(canvas.generation(), made);
+            EXPECT_EQ(pixel(canvas, 99, 49), INK) << "nothing changed";
+            continue;
+        }
+        EXPECT_EQ(canvas.GetWidth(), s.w);
+        EXPECT_EQ(canvas.GetHeight(), s.h);
+        EXPECT_NE(canvas.generation(), made);
+        for (int y = 0; y < s.h; y++)
+            for (int x = 0; x < s.w; x++)
+                ASSERT_EQ(canvas.row(y)[x], 0u) << x << ", " << y;
+    }
+}
+
+TEST(CanvasOnWindow, ReshapedSharedCanvasShowsItsNewPicture) {
+    const int w = 333, h = 77;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(420, 200));
+    wxWindow* panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(w, h));
+    frame->Show();
+    for (int i = 0; i < 200 && !panel->IsShownOnScreen(); i++)
+        wxYield();
+    wxYield();
+    {
+        wxClientDC dc(panel);
+        voro_bitmap canvas(w, h);
+        canvas.Clear(PAPER);
+        canvas.blit(dc, 0, 0);  // the pixels move to the shared surface here
+        for (int width : {200, w, 150}) {
+            ASSERT_EQ(canvas.reshape(width, h - 7), 1);
+            canvas.Clear(FILL);
+            canvas.DrawFilledRectangle(3, 3, width - 4, 20, INK);
+            canvas.blit(dc, 0, 0);
+            EXPECT_EQ(picture(window_picture(dc, width, h - 7)), picture(canvas)) << width;
+        }
+    }
+    frame->Destroy();
+    wxYield();
+}
+
 TEST(Canvas, ImageRoundTripKeepsColourAndAlpha) {
     wxImage img(3, 2);
     img.SetAlpha();

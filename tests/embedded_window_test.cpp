@@ -107,7 +107,7 @@ TEST_F(EmbeddedWindowTest, SetSizeTable) {
     };
     probe_panel* p = panel();
     for (const Case& c : cases) {
-        const voro_bitmap* before = p->canvas.get();
+        const unsigned long long before = p->canvas->generation();
         p->resizes.clear();
         if (c.x < -100)
             p->SetSize(c.w, c.h);
@@ -118,7 +118,7 @@ TEST_F(EmbeddedWindowTest, SetSizeTable) {
         EXPECT_EQ(p->canvas->GetHeight(), c.want_h);
         ASSERT_EQ(p->resizes.size(), 1u);
         EXPECT_EQ(p->resizes[0], c.want_changed) << c.w << "x" << c.h;
-        EXPECT_EQ(p->canvas.get() == before, c.want_changed == 0);
+        EXPECT_EQ(p->canvas->generation() == before, c.want_changed == 0) << "the canvas starts over";
         if (c.x >= -100) {
             EXPECT_EQ(p->GetPosition(), wxPoint(c.x, c.y));
         }

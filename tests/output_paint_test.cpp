@@ -401,11 +401,12 @@ TEST_F(OutputScale, RerenderOfALargeTextIsSlicedLikeAResize) {
     voro_textctrl& t = display->textctrl;
     feed(big_text(size_t(3) << 20));
     t.set_relayout_slice_bytes(size_t(128) << 10);
+    // Unwrapped rows are only the newlines: fast enough to be done at once.
     display->set_line_wrap_enable(0);
-    EXPECT_TRUE(t.layout_pending());
     ticks_until_done(1000);
     EXPECT_EQ(rows_of(t.storage()), full_rewrap());
     display->set_line_wrap_enable(1);
+    EXPECT_TRUE(t.layout_pending()) << "wrapping three megabytes is more than one turn";
     ticks_until_done(1000);
     EXPECT_EQ(rows_of(t.storage()), full_rewrap());
 }
