@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "voro_find.h"
 #include "voro_scrollback.h"
 
@@ -19,18 +20,6 @@ const int TEN_MILLION = 10000000;
 const int64_t TEXT_WIDTH = 1000;
 const int LINES_AFTER_MATCH = 30;  // about a screenful
 const voro_find_budget WHOLE = {UINT64_MAX, std::chrono::hours(1)};
-
-double thread_ms() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double wall_ms() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Lines as the main output stores them: 80 columns of words, a colour
 // change about every 20 columns, a prompt every twentieth line; near the

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "main.h"
 #include "stream_sample.h"
 #include "tvconfig.h"
@@ -54,20 +55,6 @@ void feed(voro_decoder& decoder, output_sink& sink, const std::string& stream) {
         size_t n = std::min<size_t>(SOCKET_PIECE_MAX, stream.size() - pos);
         decoder.decode(stream.data() + pos, static_cast<int>(n), sink);
     }
-}
-
-// Milliseconds of this thread's CPU time: other processes on a busy machine
-// do not count.
-double thread_ms() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double wall_ms() {
-    return std::chrono::duration<double, std::milli>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 double median(std::vector<double> v) {
@@ -311,21 +298,27 @@ double longest_turn(voro_textctrl& text, const std::function<void()>& change) {
     return longest;
 }
 
-void BM_resize_10m_lines(benchmark::State& state) {
-    voro_main_window* output = big_output::ten_million().setup->output;
-    voro_textctrl& text = output->textctrl;
-    text.repaint();  // painted at its widest before, as a player's window is
+// Narrows the display to 600 pixels and widens it back to 1,000 in turn, once
+// per iteration; the longest turn of all.
+double narrow_and_widen(benchmark::State& state, voro_main_window* output) {
     double longest = 0;
     int round = 0;
     for (auto _ : state) {
         int width = round++ & 1 ? DISPLAY_WIDTH : DISPLAY_WIDTH * 3 / 5;
-        longest = std::max(longest, longest_turn(text, [&]() {
+        longest = std::max(longest, longest_turn(output->textctrl, [&]() {
                                output->SetSize(0, 0, width, DISPLAY_HEIGHT);
                            }));
     }
+    return longest;
+}
+
+void BM_resize_10m_lines(benchmark::State& state) {
+    voro_main_window* output = big_output::ten_million().setup->output;
+    voro_textctrl& text = output->textctrl;
+    text.repaint();  // painted at its widest before, as a player's window is
+    state.counters["resize_max_turn_ms_10m_lines"] = narrow_and_widen(state, output);
     output->SetSize(0, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT);
     text.finish_layout();
-    state.counters["resize_max_turn_ms_10m_lines"] = longest;
     if (text.last_line < 10 * MILLION)
         state.SkipWithError("re-wrapping lost rows");
 }
@@ -339,24 +332,12 @@ void BM_resize_1k_lines(benchmark::State& state) {
     voro_textctrl& text = output->textctrl;
     for (int i = 0; i < 200 && !text.IsShownOnScreen(); i++)
         wxYield();
-    // The window was shown at its widest: it has been painted there, as a
-    // player's window has before they resize it.
     text.repaint();
     // Wider than ever before: the canvases are made anew.
-    const double widening = longest_turn(text, [&]() {
+    state.counters["resize_first_widening_ms_1k_lines"] = longest_turn(text, [&]() {
         output->SetSize(0, 0, DISPLAY_WIDTH * 5 / 4, DISPLAY_HEIGHT);
     });
-    double longest = 0;
-    int round = 0;
-    for (auto _ : state) {
-        int width = round++ & 1 ? DISPLAY_WIDTH : DISPLAY_WIDTH * 3 / 5;
-        longest = std::max(longest, longest_turn(text, [&]() {
-                               output->SetSize(0, 0, width, DISPLAY_HEIGHT);
-                           }));
-    }
-    state.counters["resize_max_turn_ms_1k_lines"] = longest;
-    state.counters["resize_first_widening_ms_1k_lines"] = widening;
-
+    state.counters["resize_max_turn_ms_1k_lines"] = narrow_and_widen(state, output);
 }
 BENCHMARK(BM_resize_1k_lines)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -246,17 +246,30 @@ voro_bitmap window_picture(wxDC& dc, int w, int h) {
     return out;
 }
 
+// A shown frame with a panel of w x h at its corner, for copies to a window.
+class CanvasOnWindow : public ::testing::Test {
+protected:
+    static constexpr int w = 333, h = 77;  // an odd width: shared rows may be padded
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(420, 200));
+        panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(w, h));
+        frame->Show();
+        for (int i = 0; i < 200 && !panel->IsShownOnScreen(); i++)
+            wxYield();
+        wxYield();
+    }
+    void TearDown() override {
+        frame->Destroy();
+        wxYield();
+    }
+    wxFrame* frame = nullptr;
+    wxWindow* panel = nullptr;
+};
+
 // After its first copy to a window a canvas keeps its pixels in memory the X
 // server reads in place: every later copy must show what was drawn since,
 // and the canvas and its copies keep their own pictures.
-TEST(CanvasOnWindow, EveryCopyShowsWhatWasDrawnSince) {
-    const int w = 333, h = 77;  // an odd width: shared rows may be padded
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(420, 200));
-    wxWindow* panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(w, h));
-    frame->Show();
-    for (int i = 0; i < 200 && !panel->IsShownOnScreen(); i++)
-        wxYield();
-    wxYield();
+TEST_F(CanvasOnWindow, EveryCopyShowsWhatWasDrawnSince) {
     {
         wxClientDC dc(panel);
         voro_bitmap canvas(w, h);
@@ -281,8 +294,6 @@ TEST(CanvasOnWindow, EveryCopyShowsWhatWasDrawnSince) {
         EXPECT_EQ(pixel(kept, 120, 25), FILL) << "a copy of the canvas is its own";
         EXPECT_EQ(pixel(kept, 10, 10), INK);
     }
-    frame->Destroy();
-    wxYield();
 }
 
 // A resized window keeps its canvas memory while the new size fits in it;
@@ -317,14 +328,7 @@ TEST(Canvas, ReshapeInsideTheHeldPixels) {
     }
 }
 
-TEST(CanvasOnWindow, ReshapedSharedCanvasShowsItsNewPicture) {
-    const int w = 333, h = 77;
-    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxDefaultPosition, wxSize(420, 200));
-    wxWindow* panel = new wxWindow(frame, wxID_ANY, wxPoint(0, 0), wxSize(w, h));
-    frame->Show();
-    for (int i = 0; i < 200 && !panel->IsShownOnScreen(); i++)
-        wxYield();
-    wxYield();
+TEST_F(CanvasOnWindow, ReshapedSharedCanvasShowsItsNewPicture) {
     {
         wxClientDC dc(panel);
         voro_bitmap canvas(w, h);
@@ -338,8 +342,6 @@ TEST(CanvasOnWindow, ReshapedSharedCanvasShowsItsNewPicture) {
             EXPECT_EQ(picture(window_picture(dc, width, h - 7)), picture(canvas)) << width;
         }
     }
-    frame->Destroy();
-    wxYield();
 }
 
 TEST(Canvas, ImageRoundTripKeepsColourAndAlpha) {
