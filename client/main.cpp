@@ -1290,7 +1290,8 @@ void voro_mw::resize() {
 // The find bar
 
 // The display that holds `focused` (a popup keeps the keyboard), else the
-// main output.
+// channel tab the player last clicked (it gave the keyboard back to the
+// command line), else the main output.
 voro_ansi_display* voro_mw::find_target(wxWindow* focused) {
     for (wxWindow* w = focused; w; w = w->GetParent()) {
         if (w == find_bar)
@@ -1298,17 +1299,22 @@ voro_ansi_display* voro_mw::find_target(wxWindow* focused) {
         if (auto* display = dynamic_cast<voro_ansi_display*>(w))
             return display;
     }
+    voro_ansi_display* channel = channel_window && channel_window->current
+                                     ? channel_window->current->display.get()
+                                     : nullptr;
+    const wxWindow* clicked = last_focus_handed_back();
+    if (channel && (clicked == channel || clicked == &channel->textctrl || clicked == &channel->scrollbar))
+        return channel;
     return main_display;
 }
 
-void voro_mw::open_find() {
-    voro_ansi_display* target = find_target(wxWindow::FindFocus());
-    const int was_open = find_bar->is_open();
+void voro_mw::open_find() { open_find(find_target(wxWindow::FindFocus())); }
+
+// Laid out every time: opening on another display closed the bar first.
+void voro_mw::open_find(voro_ansi_display* target) {
     find_bar->open(target ? target : main_display);
-    if (!was_open) {
-        resize();
-        full_repaint();
-    }
+    resize();
+    full_repaint();
 }
 
 void voro_mw::find_closed() {

@@ -295,6 +295,7 @@ public:
     // The find bar: opened on the display the player is in, closed by the
     // bar itself.
     void open_find();
+    void open_find(voro_ansi_display* display);
     void find_closed();
     voro_ansi_display* find_target(wxWindow* focused);
 

@@ -92,6 +92,7 @@ public:
     // --- voro_display_host ---
     void open_url(const char* url) override;
     void scroll_lock_changed() override;
+    void open_find_in(voro_ansi_display* display) override;
 
     // --- voro_popup_menu_host ---
     void add_popup_menu_item(voro_popup_button* button) override;
