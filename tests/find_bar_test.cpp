@@ -144,6 +144,22 @@ TEST_F(FindBar, KeysMoveBetweenMatchesAndWrapWithANote) {
     }
 }
 
+TEST_F(FindBar, MatchesAcrossWrappedRowsAreFoundWhole) {
+    std::string line;
+    for (int k = 0; k < 50; k++)
+        line += "xyz needle ";
+    feed(line + "\r\n");
+    ASSERT_GT(output().last_line, 2) << "the line must wrap";
+    mw->open_find();
+    search("needle");
+    EXPECT_EQ(bar().status_text(), "50 of 50");
+    for (int k = 49; k >= 1; k--) {
+        key(WXK_RETURN);
+        EXPECT_EQ(bar().status_text(), std::to_string(k) + " of 50");
+        EXPECT_EQ(selected(), "needle") << k;
+    }
+}
+
 TEST_F(FindBar, NoMatchWarnsAndMovesNothing) {
     lines("gamma", 100);
     mw->open_find();
