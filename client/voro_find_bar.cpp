@@ -37,6 +37,7 @@ voro_find_bar::voro_find_bar(wxWindow* parent, int id, const wxString& name)
       target(nullptr),
       bound(nullptr),
       bound_clears(0),
+      budget(voro_find::TURN),
       state(EMPTY),
       going_older(1),
       wrapped(0),
@@ -172,7 +173,7 @@ void voro_find_bar::start_search(uint64_t from, int older) {
 }
 
 int voro_find_bar::search_slice() {
-    voro_find::result r = going_older ? finder->older(&at) : finder->newer(&at);
+    voro_find::result r = going_older ? finder->older(&at, budget) : finder->newer(&at, budget);
     switch (r) {
     case voro_find::FOUND: found(at); return 0;
     case voro_find::NOT_YET: return 1;
@@ -232,7 +233,7 @@ void voro_find_bar::reveal() {
 int voro_find_bar::count_slice() {
     if (finder->counted())
         return 0;
-    finder->count(current_valid ? current_at : bound->text_size());
+    finder->count(current_valid ? current_at : bound->text_size(), budget);
     update_look();
     return !finder->counted();
 }

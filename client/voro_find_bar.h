@@ -43,6 +43,8 @@ public:
     int step();
     // Finishes the search and the count now (tests).
     void finish();
+    // What one slice may spend (tests make it small and exact).
+    void set_slice_budget(const voro_find_budget& b) { budget = b; }
 
     void find_older();
     void find_newer();
@@ -94,6 +96,7 @@ private:
     const voro_scrollback* bound;  // the store `finder` reads
     uint64_t bound_clears;
     std::unique_ptr<voro_find> finder;
+    voro_find_budget budget;
     search_state state;
     int going_older;
     int wrapped;  // this search already went round once

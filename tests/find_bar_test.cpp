@@ -160,6 +160,26 @@ TEST_F(FindBar, MatchesAcrossWrappedRowsAreFoundWhole) {
     }
 }
 
+TEST_F(FindBar, SaysSoWhileCountingInSlices) {
+    // About 2 MB, counted 64 KiB a slice.
+    const std::string line(99, 'z');
+    for (int k = 0; k < 20000; k++)
+        output().append_raw_text((line + (k % 100 ? "\n" : " eta\n")).c_str(), 104);
+    mw->open_find();
+    bar().set_slice_budget({65536, std::chrono::hours(1)});
+    bar().field.SetValue("eta");
+    int slices = 0;
+    while (bar().step())
+        slices++;
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(bar().status_text(), "200 of 200");
+    bar().field.SetValue("z eta");
+    bar().step();
+    EXPECT_EQ(bar().status_text().substr(0, 12), "Counting... ");
+    bar().finish();
+    EXPECT_EQ(bar().status_text(), "200 of 200");
+}
+
 TEST_F(FindBar, NoMatchWarnsAndMovesNothing) {
     lines("gamma", 100);
     mw->open_find();
