@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <wx/clipbrd.h>
 #include <wx/wx.h>
 
 #include "menu_ids.h"
@@ -333,6 +334,25 @@ TEST_F(FindBar, SearchesTheChannelTabLastClicked) {
     std::string text;
     tab->textctrl.get_selection_text(&text);
     EXPECT_EQ(text, "ferry");
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the X clipboard: runs with the other clipboard suites, one at a time.
+class FindBarClipboard : public FindBar {};
+
+TEST_F(FindBarClipboard, ControlCCopiesTheCurrentMatch) {
+    lines("sigma", 3);
+    mw->open_find();
+    search("sigma 2");
+    EXPECT_TRUE(bar().handle_key('C', 1, 0, 0));
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject data;
+    EXPECT_TRUE(wxTheClipboard->GetData(data));
+    wxTheClipboard->Close();
+    EXPECT_EQ(data.GetText(), "sigma 2");
 }
 
 }  // namespace
