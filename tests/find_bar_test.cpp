@@ -291,6 +291,15 @@ TEST_F(FindBar, SearchesThePopupThatHasTheKeyboard) {
     key(WXK_ESCAPE);
     EXPECT_FALSE(popup->display.textctrl.has_mouse_selection());
     EXPECT_EQ(popup->display.textctrl.find_marks(), nullptr);
+
+    mw->open_find(&popup->display);
+    search("lamp");
+    mw->popup_manager->clear();  // the popup goes while the bar is open on it
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(bar().is_open()) << "the bar lets go of a display that goes";
+    bar().finish();
+    EXPECT_FALSE(bar().IsShown());
 }
 
 TEST_F(FindBar, DisconnectWhileOpenKeepsWorking) {
