@@ -25,6 +25,8 @@
 #include "voro_direction_buttons.h"
 #include "voro_download.h"
 #include "voro_embedded_window.h"
+#include "voro_find_bar.h"
+#include "voro_find_host.h"
 #include "voro_fkey_manager.h"
 #include "voro_font.h"
 #include "voro_group_display.h"
@@ -294,6 +296,7 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
     status_bar = new voro_status_bar(this, wxID_ANY, "status bar");
     main_display->docked_group = group_display;
     status_bar->set_scroll_source(main_display);
+    find_bar = new voro_find_bar(this, wxID_ANY, "find bar");
     global_automap_frame = new voro_automap_frame(this, wxID_ANY, "Morvane Map");
     automap_display = new voro_automap_display(this, wxID_ANY, "main automap");
     global_automap_display = automap_display;
@@ -330,6 +333,10 @@ voro_mw::voro_mw(const wxString& title, const wxPoint& pos, const wxSize& size)
 }
 
 voro_mw::~voro_mw() {
+    // The bar lets go of its display while every display is still whole.
+    voro_find_host::install(nullptr);
+    if (find_bar)
+        find_bar->close();
     save_timer.Stop();
     ping_timer.Stop();
     poll_timer.Stop();
@@ -424,6 +431,8 @@ int voro_mw::OnTimer() {
     } else {
         force_trigger_counter = 0;
     }
+    if (find_bar && find_bar->is_open())
+        busy |= find_bar->step();
     if (++counter > 100) {
         counter = 0;
         try_voting_reminder();
@@ -1136,6 +1145,12 @@ void compute_layout(const layout_input& in, layout_result& out) {
         }
     }
 
+    if (in.find_bar) {
+        y -= in.find_height;
+        out.find = make_rect(L, y, g, in.find_height);
+        out.find_shown = 1;
+    }
+
     long long ch = 0;
     if (in.logged_in && in.channel_window) {
         ch = in.channel_height * y / 100;
@@ -1182,6 +1197,8 @@ layout_input voro_mw::gather_layout_input(int width, int height) {
     // Without a current record the preferences read 0.
     if (in.input_height < MIN_INPUT_HEIGHT)
         in.input_height = DEFAULT_INPUT_HEIGHT;
+    in.find_bar = find_bar && find_bar->is_open();
+    in.find_height = voro_find_bar::HEIGHT;
     return in;
 }
 
@@ -1260,7 +1277,50 @@ void voro_mw::resize() {
         channel_window->Show(r.channel_shown);
     }
     place(main_display, r.main);
-    main_display->enable_scrolling();
+    if (r.find_shown)
+        place(find_bar, r.find);
+    // A find keeps its match in view (a relayout returns to the newest text).
+    if (!find_bar || find_bar->display() != main_display)
+        main_display->enable_scrolling();
+    if (find_bar && find_bar->is_open())
+        find_bar->reveal();
+}
+
+// ---------------------------------------------------------------------------
+// The find bar
+
+// The display that holds `focused` (a popup keeps the keyboard), else the
+// channel tab the player last clicked (it gave the keyboard back to the
+// command line), else the main output.
+voro_ansi_display* voro_mw::find_target(wxWindow* focused) {
+    for (wxWindow* w = focused; w; w = w->GetParent()) {
+        if (w == find_bar)
+            return find_bar->display();
+        if (auto* display = dynamic_cast<voro_ansi_display*>(w))
+            return display;
+    }
+    voro_ansi_display* channel = channel_window && channel_window->current
+                                     ? channel_window->current->display.get()
+                                     : nullptr;
+    const wxWindow* clicked = last_focus_handed_back();
+    if (channel && (clicked == channel || clicked == &channel->textctrl || clicked == &channel->scrollbar))
+        return channel;
+    return main_display;
+}
+
+void voro_mw::open_find() { open_find(find_target(wxWindow::FindFocus())); }
+
+// Laid out every time: opening on another display closed the bar first.
+void voro_mw::open_find(voro_ansi_display* target) {
+    find_bar->open(target ? target : main_display);
+    resize();
+    full_repaint();
+}
+
+void voro_mw::find_closed() {
+    resize();
+    full_repaint();
+    input_window->SetFocus();
 }
 
 // A floating automap's frame is kept just large enough for the display.

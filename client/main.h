@@ -34,6 +34,7 @@ class voro_fkey_manager;
 class voro_direction_buttons;
 class voro_hint_buttons;
 class voro_channel_window;
+class voro_find_bar;
 class quit_dialog;
 class disconnect_dialog;
 class voro_mw;
@@ -117,6 +118,7 @@ struct layout_input {
     int hp_bar = 0, exp_bar = 0, enemy_bar = 0;
     int channel_window = 0, channel_height = 25;
     int input_height = 48;
+    int find_bar = 0, find_height = 30;  // the find bar is open
 };
 
 // A panel's place; width and height are at least 1.
@@ -126,10 +128,11 @@ struct layout_rect {
 
 struct layout_result {
     layout_rect direction, hint, automap, group, fkey, popup, status_bar, input, status_display,
-        channel, main;
+        channel, main, find;
     int left_margin = 0;
     int status_display_height = 0;  // 0: the strip takes no room
     int channel_shown = 0;
+    int find_shown = 0;
 };
 
 // Places every panel for one client size, without touching a window.
@@ -212,6 +215,7 @@ public:
     voro_direction_buttons* direction_buttons = nullptr;
     voro_hint_buttons* hint_buttons = nullptr;
     voro_channel_window* channel_window = nullptr;
+    voro_find_bar* find_bar = nullptr;
     Buffer delayed_text;
     int delayed_text_pending = 0;
     quit_dialog* quit_warning = nullptr;
@@ -288,6 +292,12 @@ public:
     void repaint_status_bar();
     void history_display();
     void toggle_popup_window(int n);
+    // The find bar: opened on the display the player is in, closed by the
+    // bar itself.
+    void open_find();
+    void open_find(voro_ansi_display* display);
+    void find_closed();
+    voro_ansi_display* find_target(wxWindow* focused);
 
     // --- tag dispatcher ---
     void tv_append(const char* name);

@@ -96,6 +96,8 @@ enum menu_id {
     MENU_WEB_CHANGES = 12433,
     MENU_ABOUT = 12434,
     MENU_CHECK_UPDATES = 12435,
+    // Past the ids the vote, popup and timer entries use.
+    MENU_FIND = 12467,
 };
 
 // First and last command id of the items the menu bar handles itself (the

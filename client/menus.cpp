@@ -59,6 +59,7 @@ const menu_row MENU_ROWS[] = {
     {NORMAL, MENU_SAVE_LOGFILE, "&Save Logfile"},
     {SEPARATOR, 0, nullptr},
     {NORMAL, MENU_CLEAR_SCROLLBACK, "C&lear Scrollback"},
+    {NORMAL, MENU_FIND, "&Find...\tCtrl+F"},
     {SEPARATOR, 0, nullptr},
     {NORMAL, MENU_EXIT, "E&xit"},
 
@@ -308,6 +309,7 @@ const command_row COMMAND_ROWS[] = {
          w.menu_file_logfile_save(event);
      }},
     {MENU_CLEAR_SCROLLBACK, [](voro_mw& w) { w.menu_file_clear_scrollback(); }},
+    {MENU_FIND, [](voro_mw& w) { w.open_find(); }},
     {MENU_EXIT, [](voro_mw& w) { w.verify_program_exit(); }},
     {MENU_DEFAULT_PREFERENCES, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
     {MENU_DEFAULT_COLORS,
@@ -528,6 +530,7 @@ void voro_mw::create_menu_bar() {
     add_vote_menu(menu_bar);
     SetMenuBar(menu_bar);
     Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIRST_ID, MENU_LAST_ID);
+    Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIND);
 }
 
 // Radio items of a group are checked only for a value the group knows; for

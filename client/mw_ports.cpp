@@ -12,6 +12,7 @@ void voro_mw_ports::install() {
     install_button_actions(this);
     voro_display_host::install(this);
     voro_popup_menu_host::install(this);
+    voro_find_host::install(this);
 }
 
 void voro_mw_ports::remove() {
@@ -21,6 +22,7 @@ void voro_mw_ports::remove() {
     install_button_actions(nullptr);
     voro_display_host::install(nullptr);
     voro_popup_menu_host::install(nullptr);
+    voro_find_host::install(nullptr);
 }
 
 int voro_mw_ports::logged_in() { return mw.logged_in; }
@@ -124,3 +126,10 @@ void voro_mw_ports::scroll_lock_changed() { mw.repaint_status_bar(); }
 void voro_mw_ports::add_popup_menu_item(voro_popup_button* button) { mw.add_popup_menu_item(button); }
 void voro_mw_ports::check_popup_menu_item(const char* name, int on) { mw.check_popup_menu_item(name, on); }
 void voro_mw_ports::clear_popup_menu() { mw.clear_popup_menu(); }
+
+// ---------------------------------------------------------------------------
+// The find bar
+
+void voro_mw_ports::open_find() { mw.open_find(); }
+void voro_mw_ports::find_closed() { mw.find_closed(); }
+void voro_mw_ports::open_find_in(voro_ansi_display* display) { mw.open_find(display); }

@@ -7,6 +7,7 @@
 #include "tvconfig.h"
 #include "voro_automap_renderer.h"
 #include "voro_display_host.h"
+#include "voro_find_host.h"
 #include "voro_image_button.h"
 #include "voro_lineedit.h"
 #include "voro_popup_menu_host.h"
@@ -18,7 +19,8 @@ class voro_mw_ports : public tvconfig_screen,
                       public voro_automap_host,
                       public voro_button_actions,
                       public voro_display_host,
-                      public voro_popup_menu_host {
+                      public voro_popup_menu_host,
+                      public voro_find_host {
 public:
     explicit voro_mw_ports(voro_mw& window) : mw(window) {}
 
@@ -77,6 +79,7 @@ public:
     void decr_input_window_size() override;
     void display_set_default_colors() override;
     void display_write(const char* text) override;
+    void open_find() override;
 
     // --- voro_automap_host ---
     void send_command(const char* command) override;
@@ -89,11 +92,15 @@ public:
     // --- voro_display_host ---
     void open_url(const char* url) override;
     void scroll_lock_changed() override;
+    void open_find_in(voro_ansi_display* display) override;
 
     // --- voro_popup_menu_host ---
     void add_popup_menu_item(voro_popup_button* button) override;
     void check_popup_menu_item(const char* name, int on) override;
     void clear_popup_menu() override;
+
+    // --- voro_find_host ---
+    void find_closed() override;
 
 private:
     voro_mw& mw;

@@ -10,13 +10,17 @@ namespace {
 
 wxWindow* main_frame = nullptr;
 wxWindow* command_line = nullptr;
+const wxWindow* handed_back = nullptr;
 
 }  // namespace
 
 void set_command_line(wxWindow* frame, wxWindow* line) {
     main_frame = frame && line ? frame : nullptr;
     command_line = main_frame ? line : nullptr;
+    handed_back = nullptr;
 }
+
+const wxWindow* last_focus_handed_back() { return handed_back; }
 
 void return_keyboard_to_command_line() {
     if (!main_frame)
@@ -36,6 +40,7 @@ int transfer_focus_main(wxWindow* w) {
         if (p->GetWindowStyleFlag() & FLOAT_ON_PARENT)
             return 0;
         if (main_frame && p == main_frame) {
+            handed_back = w;
             command_line->SetFocus();
             main_frame->Raise();
             return 1;

@@ -58,6 +58,7 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
     scrollbar_width = width > 0 ? width : 1;
     Bind(wxEVT_MOUSEWHEEL, &voro_ansi_display::mouseWheelEvent, this);
     Bind(wxEVT_SET_FOCUS, &voro_embedded_window::OnFocusGot, this);
+    textctrl.Bind(wxEVT_KEY_DOWN, &voro_ansi_display::key_down, this);
     const wxEventTypeTag<wxScrollEvent> scroll_events[] = {
         wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_LINEUP,
         wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,     wxEVT_SCROLL_PAGEDOWN,
@@ -68,6 +69,14 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
 }
 
 voro_ansi_display::~voro_ansi_display() {}
+
+// Only a display in a floating frame keeps the keyboard to get here.
+void voro_ansi_display::key_down(wxKeyEvent& event) {
+    if (event.ControlDown() && event.GetKeyCode() == 'F')
+        voro_display_host::current()->open_find_in(this);
+    else
+        event.Skip();
+}
 
 // ---------------------------------------------------------------------------
 // Server text and what the parser hands on

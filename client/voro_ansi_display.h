@@ -145,6 +145,7 @@ private:
     void ansi_color(int rgb, int code, int attrs) override;
     void ansi_reset() override;
 
+    void key_down(wxKeyEvent& event);
     void write_text(const char* text, size_t length, int printable);
     void save_string(const char* text, size_t length, int printable);
     void add_to_trigger_line(const char* text, size_t length);

@@ -5,6 +5,7 @@
 void voro_display_host::open_url(const char*) {}
 void voro_display_host::scroll_lock_changed() {}
 int voro_display_host::logged_in() { return 0; }
+void voro_display_host::open_find_in(voro_ansi_display*) {}
 
 namespace {
 

@@ -4,6 +4,8 @@
 #ifndef TOVIC_VORO_DISPLAY_HOST_H
 #define TOVIC_VORO_DISPLAY_HOST_H
 
+class voro_ansi_display;
+
 class voro_display_host {
 public:
     virtual ~voro_display_host() {}
@@ -11,6 +13,8 @@ public:
     // A display left or resumed following its newest text.
     virtual void scroll_lock_changed();
     virtual int logged_in();
+    // Control+F in a display that holds the keyboard (a popup's).
+    virtual void open_find_in(voro_ansi_display* display);
 
     // The main window's host while it exists, else the base.
     static voro_display_host* current();

@@ -43,6 +43,7 @@ void voro_line_edit_host::incr_input_window_size() {}
 void voro_line_edit_host::decr_input_window_size() {}
 void voro_line_edit_host::display_set_default_colors() {}
 void voro_line_edit_host::display_write(const char*) {}
+void voro_line_edit_host::open_find() {}
 
 namespace {
 
@@ -97,6 +98,7 @@ enum control_action {
     CTRL_DECR_INPUT,
     CTRL_INCR_INPUT,
     CTRL_CLEAR_AND_ABORT,
+    CTRL_FIND,
 };
 
 // Key codes as reported on key down: letters upper case, Shift apart.
@@ -128,6 +130,7 @@ const control_key CONTROL_KEYS[] = {
     {'P', CTRL_HPBAR, 0, CTRL_HPBAR},
     {'C', CTRL_COPY_OR_BREAK, 0, CTRL_COPY_OR_BREAK},
     {'D', CTRL_CLEAR_AND_BREAK, 0, CTRL_CLEAR_AND_BREAK},
+    {'F', CTRL_FIND, 0, CTRL_FIND},
     {'K', CTRL_CLEAR, 0, CTRL_CLEAR},
     {'Q', CTRL_FOLLOW, 0, CTRL_FOLLOW},
     {'S', CTRL_FREEZE, 0, CTRL_FREEZE},
@@ -387,6 +390,7 @@ void voro_line_edit::run_control_action(int action, int popup) {
         Clear();
         host->handle_async_control_abort();
         break;
+    case CTRL_FIND: host->open_find(); break;
     }
 }
 

@@ -47,6 +47,7 @@ public:
     virtual void decr_input_window_size();
     virtual void display_set_default_colors();
     virtual void display_write(const char* text);
+    virtual void open_find();
 
     // The host every editor starts with: the main window's while it exists.
     static voro_line_edit_host* main_window_host();

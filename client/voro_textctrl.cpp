@@ -18,6 +18,13 @@
 namespace {
 
 const voro_color SELECTION_BACKGROUND(64, 64, 64);
+// Find highlights: a dim amber under every match, so that coloured text
+// still reads, and a bright one with dark text for the current match.
+const voro_color MATCH_BACKGROUND(92, 70, 8);
+const voro_color CURRENT_BACKGROUND(240, 160, 40);
+const voro_color CURRENT_FOREGROUND(16, 16, 16);
+// Matches highlighted in one row; a longer row shows the first ones.
+const size_t ROW_MARKS_MAX = 256;
 
 // Frames of the autoscroll animation, and the step period of autoscroll and
 // colour flashes (shorter than a 20 ms tick: one step per tick).
@@ -67,6 +74,10 @@ voro_textctrl::voro_textctrl(wxWindow* parent, int id, const wxString& title, co
       store(new voro_scrollback),
       replay_dropped(0),
       epoch(1),
+      marks(nullptr),
+      mark_current(0),
+      mark_has_current(0),
+      mark_generation(1),
       paint_requested(0),
       flooded(0),
       flood_wait(0),
@@ -151,6 +162,9 @@ void voro_textctrl::Clear() {
     store->clear();
     replay_dropped = 0;
     epoch++;
+    // The current match's place now holds other text (or none).
+    mark_has_current = 0;
+    mark_generation++;
     sync_state();
     view_line = 0;
 }
@@ -266,6 +280,9 @@ private:
 void voro_textctrl::rerender_replay() {
     clear_mouse_selection();
     voro_text_lock lock(*this);
+    // The find under the marks reads the store that goes here.
+    if (replay_dropped || staged || !store->replays_to_itself())
+        set_find_marks(nullptr, 0, 0);
     if (replay_dropped) {
         store.reset(staged ? staged.release() : new voro_scrollback);
         replay_dropped = 0;
@@ -413,11 +430,12 @@ void voro_textctrl::slot_region(int slot, int count, int height, int* top, int* 
 }
 
 voro_textctrl::slot_state voro_textctrl::slot_signature(int slot) const {
-    slot_state s{0, 0, -1, -1, 0};
+    slot_state s{0, 0, -1, -1, 0, 0};
     int line = slot_line(slot);
     if (!row_exists(line))
         return s;
     s.drawn = 1;
+    s.marks = marks ? mark_generation : 0;
     s.start = int64_t(store->line_start(line));
     s.length = int64_t(store->line_length(line));
     int from, to;
@@ -483,9 +501,49 @@ private:
     cell_at placed[BATCH];
 };
 
-// Draws one row from x = 1: every colour run, cut where the selection starts
-// and ends, and no further than the right edge of the canvas. Returns the x
-// after the last glyph.
+// What lies under the text of one row: the selection and the find's marks.
+struct voro_textctrl::row_shading {
+    uint64_t sel_from, sel_to;
+    uint64_t current, current_end;  // empty when there is no current match
+    uint64_t length;                // of a match
+    uint64_t starts[ROW_MARKS_MAX];
+    size_t count;
+};
+
+namespace {
+
+enum { SHADE_NONE, SHADE_MATCH, SHADE_SELECTED, SHADE_CURRENT };
+
+void clip_at(uint64_t boundary, uint64_t pos, uint64_t* until) {
+    if (boundary > pos && boundary < *until)
+        *until = boundary;
+}
+
+}  // namespace
+
+// The shade of the text at pos, and (lowering *until) where it may change.
+// The current match shows over the selection it has become.
+int voro_textctrl::shade_at(const row_shading& r, uint64_t pos, uint64_t* until) const {
+    clip_at(r.sel_from, pos, until);
+    clip_at(r.sel_to, pos, until);
+    clip_at(r.current, pos, until);
+    clip_at(r.current_end, pos, until);
+    int match = 0;
+    for (size_t k = 0; k < r.count; k++) {
+        clip_at(r.starts[k], pos, until);
+        clip_at(r.starts[k] + r.length, pos, until);
+        match |= pos >= r.starts[k] && pos < r.starts[k] + r.length;
+    }
+    if (pos >= r.current && pos < r.current_end)
+        return SHADE_CURRENT;
+    if (pos >= r.sel_from && pos < r.sel_to)
+        return SHADE_SELECTED;
+    return match ? SHADE_MATCH : SHADE_NONE;
+}
+
+// Draws one row from x = 1: every colour run, cut where the selection and
+// the find's marks start and end, and no further than the right edge of the
+// canvas. Returns the x after the last glyph.
 int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     if (!row_exists(line) || !font)
         return 0;
@@ -493,39 +551,66 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     uint64_t end = start + store->line_length(line);
     if (start == end)
         return 0;
-    uint64_t sel_from = end;
-    uint64_t sel_to = end;
+    row_shading shading;
+    shading.sel_from = shading.sel_to = end;
     int from, to;
     if (selection_in_row(line, &from, &to)) {
-        sel_from = start + uint64_t(from) < end ? start + uint64_t(from) : end;
-        sel_to = uint64_t(to) + 1 < end - start ? start + uint64_t(to) + 1 : end;
+        shading.sel_from = start + uint64_t(from) < end ? start + uint64_t(from) : end;
+        shading.sel_to = uint64_t(to) + 1 < end - start ? start + uint64_t(to) + 1 : end;
+    }
+    shading.length = marks ? marks->size() : 0;
+    shading.count = shading.length ? marks->matches_in(start, end, shading.starts, ROW_MARKS_MAX) : 0;
+    shading.current = shading.current_end = end;
+    if (shading.length && mark_has_current) {
+        shading.current = mark_current;
+        shading.current_end = mark_current + shading.length;
     }
     int limit = canvas.GetWidth();
     int x = 1;
     uint64_t pos = start;
     cell_row rows(canvas, y);
     while (pos < end && x <= limit) {
-        uint64_t run_end;
-        voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &run_end)));
-        bool selected = pos >= sel_from && pos < sel_to;
-        uint64_t piece_end = run_end;
-        uint64_t boundary = selected ? sel_to : sel_from;
-        if (boundary > pos && boundary < piece_end)
-            piece_end = boundary;
+        uint64_t piece_end;
+        voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &piece_end)));
+        int shade = shade_at(shading, pos, &piece_end);
+        const voro_color* bg = shade == SHADE_CURRENT    ? &CURRENT_BACKGROUND
+                               : shade == SHADE_SELECTED ? &SELECTION_BACKGROUND
+                               : shade == SHADE_MATCH    ? &MATCH_BACKGROUND
+                                                         : nullptr;
+        if (shade == SHADE_CURRENT)
+            fg = CURRENT_FOREGROUND;
         while (pos < piece_end && x <= limit) {
             size_t got;
             const char* p = store->span(pos, piece_end - pos, &got);
             if (!got)
                 return x;
-            if (selected)
-                x = draw_text(canvas, p, int(got), x, y, fg, &SELECTION_BACKGROUND, rows);
-            else
-                x = draw_text(canvas, p, int(got), x, y, fg, nullptr, rows);
+            x = draw_text(canvas, p, int(got), x, y, fg, bg, rows);
             pos += got;
         }
         pos = piece_end;
     }
     return x;
+}
+
+void voro_textctrl::set_find_marks(const voro_find* find, uint64_t current, int has_current) {
+    marks = find;
+    mark_current = current;
+    mark_has_current = find && has_current;
+    mark_generation++;
+    request_paint();
+}
+
+void voro_textctrl::select_range(uint64_t from, uint64_t to) {
+    if (to <= from || to > store->text_size()) {
+        clear_mouse_selection();
+        return;
+    }
+    sel_start_line = anchor_line = store->line_of(from);
+    sel_start_offset = anchor_offset = int(from - store->line_start(sel_start_line));
+    sel_end_line = cursor_line = store->line_of(to - 1);
+    sel_end_offset = cursor_offset = int(to - 1 - store->line_start(sel_end_line));
+    has_selection = 1;
+    request_paint();
 }
 
 namespace {

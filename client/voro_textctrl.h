@@ -24,6 +24,7 @@
 
 #include "voro_color.h"
 #include "voro_embedded_window.h"
+#include "voro_find.h"
 #include "voro_scrollback.h"
 
 class voro_ansi_display;
@@ -168,6 +169,15 @@ public:
     // nothing would be copied.
     int get_selection_text(std::string* out);
 
+    // --- find highlights ---
+    // Every match of `find` in the rows drawn gets a highlight, and the one
+    // starting at `current` (when has_current) a brighter one; null clears
+    // them. The find must outlive the marks.
+    void set_find_marks(const voro_find* find, uint64_t current, int has_current);
+    const voro_find* find_marks() const { return marks; }
+    // Selects the stored text [from, to) (a find's current match).
+    void select_range(uint64_t from, uint64_t to);
+
     // --- colour flash ---
     void parse_colorflash(const char* payload);
     static voro_color GetColorFromHexString(const char* text);
@@ -197,9 +207,10 @@ private:
         int64_t length;
         int sel_from, sel_to;
         int drawn;
+        uint64_t marks;  // the find highlights drawn, by their generation
         bool operator==(const slot_state& o) const {
             return start == o.start && length == o.length && sel_from == o.sel_from &&
-                   sel_to == o.sel_to && drawn == o.drawn;
+                   sel_to == o.sel_to && drawn == o.drawn && marks == o.marks;
         }
         bool operator!=(const slot_state& o) const { return !(*this == o); }
     };
@@ -254,6 +265,8 @@ private:
     void slot_region(int slot, int count, int height, int* top, int* bottom) const;
     slot_state slot_signature(int slot) const;
     int render_line(voro_bitmap& canvas, int line, int y);
+    struct row_shading;
+    int shade_at(const row_shading& r, uint64_t pos, uint64_t* until) const;
     class cell_row;
     int draw_text(voro_bitmap& canvas, const char* text, int length, int x, int y,
                   const voro_color& fg, const voro_color* bg, cell_row& rows);
@@ -275,6 +288,10 @@ private:
     // The stored text is no longer part of the replay list.
     int replay_dropped;
     uint64_t epoch;  // changes whenever stored positions get new text
+    const voro_find* marks;
+    uint64_t mark_current;
+    int mark_has_current;
+    uint64_t mark_generation;  // changes whenever the highlights change
     paint_record painted;
     std::unique_ptr<voro_bitmap> scratch;
     int paint_requested;

@@ -51,6 +51,17 @@ TEST(Layout, PlacesEachPanelByItsRules) {
     const placement_case cases[] = {
         {"only output and input", [](layout_input&) {},
          {{&R::input, "0,652 1000x48"}, {&R::main, "0,0 1000x652"}}, 0},
+        {"find bar open: 30 pixels off the output, just above the input",
+         [](layout_input& in) { in.find_bar = 1; },
+         {{&R::find, "0,622 1000x30"}, {&R::main, "0,0 1000x622"}, {&R::input, "0,652 1000x48"}}, 0},
+        {"find bar above the status strip",
+         [](layout_input& in) {
+             in.find_bar = 1;
+             in.status_display = 1;
+             in.hp_bar = 1;
+         },
+         {{&R::status_display, "0,631 1000x21"}, {&R::find, "0,601 1000x30"}, {&R::main, "0,0 1000x601"}},
+         0},
         {"channel 25 of 400 pixels above the status strip",
          [](layout_input& in) {
              in.height = 448;
