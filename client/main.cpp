@@ -598,6 +598,7 @@ void voro_mw::display_socket_data(const char* text, int length) {
         return;
     }
     channel_window->display_socket_data(text, length);
+    note_channel_text(text, length);
     if (!TvConfig::GetChannelWindow() || TvConfig::GetChannelDupe())
         main_display->display_socket_data(text, length);
 }
@@ -711,6 +712,7 @@ void voro_mw::tag_login(const char* payload) {
         name.copy_line(payload);
         SetTitle(wxString("Morvane - Player ") + from_latin1(name.c_str()));
         TvConfig::UseConfig(from_latin1(name.c_str()));
+        report_dropped_highlights();
     }
     login_time = static_cast<int>(time(nullptr));
     logged_in = 1;
@@ -807,11 +809,15 @@ void voro_mw::tv_undivert() {
 }
 
 void voro_mw::channel_divert(const char* name) {
+    end_channel_notification();
     channel_window->set_divert_channel(name);
     channel_diverted = 1;
+    channel_name = from_latin1(name ? name : "");
+    channel_notifies = TvConfig::NotifiesChannel(channel_name);
 }
 
 void voro_mw::channel_undivert() {
+    end_channel_notification();
     channel_window->clear_divert_channel();
     channel_diverted = 0;
 }
@@ -845,6 +851,11 @@ const char* const COMMAND_HELP[] = {
     "\nCommands Used While Disconnected -----------------------",
     "\nconnect <port>           - connect on a specified port",
     "\nquit                     - quick program exit",
+    "\n",
+    "\nHighlight Commands -------------------------------------",
+    "\n//highlight TEXT [COLOR] - color TEXT wherever it arrives",
+    "\n//unhighlight TEXT       - stop coloring TEXT",
+    "\n//highlights             - list the highlights",
     "\n",
 };
 
@@ -905,6 +916,7 @@ int voro_mw::run_client_command(const char* line) {
     } else if (wordcmp(line, "//chanclear")) {
         clear_channels();
         main_display->refresh();
+    } else if (run_highlight_command(line)) {
     } else {
         return 0;
     }

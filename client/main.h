@@ -9,7 +9,11 @@
 #include <wx/process.h>
 #include <wx/timer.h>
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "screen.h"
 #include "socket.h"
@@ -21,6 +25,7 @@
 class voro_font;
 class voro_bitmap;
 class voro_ansi_display;
+struct voro_highlight_rule;
 class voro_main_window;
 class voro_input_window;
 class voro_group_display;
@@ -231,6 +236,12 @@ public:
     int logo_x = 0, logo_y = 0, logo_width = 0, logo_height = 0;
     int popup_menu_count = 0;
     int channel_diverted = 0;
+    // The diverted channel is one the player asked to be told of, and what
+    // it said so far.
+    int channel_notifies = 0;
+    wxString channel_name;
+    std::string channel_text;
+    std::map<std::string, std::chrono::steady_clock::time_point> last_notified;
     // Ticks in a row with a partial line waiting for its triggers.
     int force_trigger_counter = 0;
     // Ticks towards the next voting reminder check.
@@ -296,6 +307,28 @@ public:
     // bar itself.
     void open_find();
     void open_find(voro_ansi_display* display);
+
+    // --- highlights and notifications (highlighting.cpp) ---
+    void menu_highlights();
+    // //highlight, //unhighlight and //highlights; 0 for any other line.
+    int run_highlight_command(const char* line);
+    void highlight_matched(voro_ansi_display* display, const voro_highlight_rule& rule,
+                           const char* line, size_t length);
+    // A desktop notification with the text and the task bar's attention,
+    // only while the window is in the background and notifications are
+    // on; at most one per key every NOTIFY_INTERVAL.
+    void notify(const std::string& key, const wxString& title, const char* text, size_t length);
+    int in_background();
+    // Tells once how many rules the character file held that were dropped.
+    void report_dropped_highlights();
+    void note_channel_text(const char* text, int length);
+    void end_channel_notification();
+    static constexpr std::chrono::seconds NOTIFY_INTERVAL{10};
+    // Tests: 1 or 0 says whether the window is in the background (-1: ask
+    // the toolkit); a set notification_shown receives the notifications
+    // instead of the desktop.
+    int background_override = -1;
+    std::function<void(const wxString& title, const wxString& message)> notification_shown;
     void find_closed();
     voro_ansi_display* find_target(wxWindow* focused);
 

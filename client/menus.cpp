@@ -100,6 +100,9 @@ const menu_row MENU_ROWS[] = {
     {SEPARATOR, 0, nullptr},
     {CHECK, MENU_SOUNDS, "Enable Sounds"},
     {SEPARATOR, 0, nullptr},
+    {NORMAL, MENU_HIGHLIGHTS, "&Highlights..."},
+    {CHECK, MENU_NOTIFICATIONS, "Desktop &Notifications"},
+    {SEPARATOR, 0, nullptr},
     {NORMAL, MENU_DEFAULT_PREFERENCES, "Use Default Preferences"},
 
     {MENU, 0, "&Themes"},
@@ -222,6 +225,7 @@ const toggle_row TOGGLE_ROWS[] = {
     {MENU_URL_LINKING, TvConfig::GetUrlHotlinking, TvConfig::SetUrlHotlinking},
     {MENU_SOUNDS, TvConfig::GetSystemAudio, TvConfig::SetSystemAudio},
     {MENU_COMPACT_FONT, TvConfig::GetCompactMode, TvConfig::SetCompactMode},
+    {MENU_NOTIFICATIONS, TvConfig::GetNotifications, TvConfig::SetNotifications},
 };
 
 struct radio_row {
@@ -310,6 +314,7 @@ const command_row COMMAND_ROWS[] = {
      }},
     {MENU_CLEAR_SCROLLBACK, [](voro_mw& w) { w.menu_file_clear_scrollback(); }},
     {MENU_FIND, [](voro_mw& w) { w.open_find(); }},
+    {MENU_HIGHLIGHTS, [](voro_mw& w) { w.menu_highlights(); }},
     {MENU_EXIT, [](voro_mw& w) { w.verify_program_exit(); }},
     {MENU_DEFAULT_PREFERENCES, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
     {MENU_DEFAULT_COLORS,
@@ -530,7 +535,8 @@ void voro_mw::create_menu_bar() {
     add_vote_menu(menu_bar);
     SetMenuBar(menu_bar);
     Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIRST_ID, MENU_LAST_ID);
-    Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIND);
+    // Items added since: find, session logs, highlights and notifications.
+    Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIND, MENU_NOTIFICATIONS);
 }
 
 // Radio items of a group are checked only for a value the group knows; for

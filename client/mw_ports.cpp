@@ -133,3 +133,7 @@ void voro_mw_ports::clear_popup_menu() { mw.clear_popup_menu(); }
 void voro_mw_ports::open_find() { mw.open_find(); }
 void voro_mw_ports::find_closed() { mw.find_closed(); }
 void voro_mw_ports::open_find_in(voro_ansi_display* display) { mw.open_find(display); }
+void voro_mw_ports::highlight_matched(voro_ansi_display* display, const voro_highlight_rule& rule,
+                                      const char* line, size_t length) {
+    mw.highlight_matched(display, rule, line, length);
+}

@@ -93,6 +93,8 @@ public:
     void open_url(const char* url) override;
     void scroll_lock_changed() override;
     void open_find_in(voro_ansi_display* display) override;
+    void highlight_matched(voro_ansi_display* display, const voro_highlight_rule& rule,
+                           const char* line, size_t length) override;
 
     // --- voro_popup_menu_host ---
     void add_popup_menu_item(voro_popup_button* button) override;

@@ -49,6 +49,9 @@ struct field_row {
     int tvconfig::*number;
     bound_kind bound;
     int low, high, fallback;
+    // Written only when it differs from the fallback (a text: when not
+    // empty), so that a file from before the setting saves unchanged.
+    bool when_set = false;
 };
 
 // File order. Out of range: BOUND_RANGE takes the fallback, BOUND_CLAMP the
@@ -93,6 +96,8 @@ const field_row FIELDS[] = {
     {"channel_window_height", nullptr, &tvconfig::channel_window_height, BOUND_RANGE, 10, 80, 25},
     {"channel_window_dupe", nullptr, &tvconfig::channel_window_dupe, BOUND_SWITCH, 0, 1, 0},
     {"colorflash_enable", nullptr, &tvconfig::colorflash_enable, BOUND_SWITCH, 0, 1, 0},
+    {"notifications_enable", nullptr, &tvconfig::notifications_enable, BOUND_SWITCH, 0, 1, 1, true},
+    {"notify_channels", &tvconfig::notify_channels, nullptr, BOUND_NONE, 0, 0, 0, true},
 };
 
 }  // namespace
@@ -137,6 +142,8 @@ tvconfig::tvconfig()
       channel_window_height(25),
       channel_window_dupe(1),
       colorflash_enable(1),
+      notifications_enable(1),
+      highlights_dropped(0),
       popup_list(nullptr) {
     if (global_font)
         font = global_font->GetNativeFontInfoDesc();
@@ -174,6 +181,8 @@ tvconfig& tvconfig::operator=(const tvconfig& other) {
         else
             this->*row.number = other.*row.number;
     }
+    highlights = other.highlights;
+    highlights_dropped = other.highlights_dropped;
     free_popup_list();
     for (const popup_data_node* n = other.popup_list; n; n = n->next)
         append_popup(n->data);
@@ -474,6 +483,7 @@ void TvConfig::RefreshPrefs() {
     active_screen()->enable_automap();
     active_screen()->reset_scrollbars();
     active_screen()->mark_config_changed();
+    check(MENU_NOTIFICATIONS, c->notifications_enable);
 }
 
 void TvConfig::RefreshThemes() {
@@ -637,6 +647,7 @@ struct setter_row {
 
 const setter_row SETTERS[] = {
     {&tvconfig::colorflash_enable, false, MENU_COLOR_FLASH, RADIO_NONE, EFFECT_NONE, true},
+    {&tvconfig::notifications_enable, false, MENU_NOTIFICATIONS, RADIO_NONE, EFFECT_NONE, false},
     {&tvconfig::channel_window_dupe, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, true},
     {&tvconfig::channel_window_height, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
     {&tvconfig::input_height, false, ITEM_NONE, RADIO_NONE, EFFECT_NONE, false},
@@ -797,6 +808,56 @@ void TvConfig::SetSystemAudio(int v) {
         SetSystemAudio(0);
     check(MENU_SOUNDS, self->system_audio_enable);
     active_screen()->mark_config_changed();
+}
+
+// ---------------------------------------------------------------------------
+// Notifications and highlights
+
+int TvConfig::GetNotifications() { return get_number(&tvconfig::notifications_enable); }
+void TvConfig::SetNotifications(int v) { set_number(&tvconfig::notifications_enable, v); }
+
+wxString TvConfig::GetNotifyChannels() {
+    return current_record() ? current_record()->notify_channels : wxString();
+}
+
+void TvConfig::SetNotifyChannels(const wxString& names) {
+    if (current_record())
+        current_record()->notify_channels = names.Left(NOTIFY_CHANNELS_MAX);
+}
+
+int TvConfig::NotifiesChannel(const wxString& channel) {
+    if (!current_record() || channel.empty())
+        return 0;
+    wxString names = current_record()->notify_channels;
+    size_t from = 0;
+    while (from <= names.length()) {
+        size_t comma = names.find(',', from);
+        wxString name = names.Mid(from, comma == wxString::npos ? wxString::npos : comma - from);
+        if (name.Trim(true).Trim(false).IsSameAs(channel, false))
+            return 1;
+        if (comma == wxString::npos)
+            break;
+        from = comma + 1;
+    }
+    return 0;
+}
+
+const voro_highlights* TvConfig::GetHighlights() {
+    return current_record() ? &current_record()->highlights : nullptr;
+}
+
+void TvConfig::SetHighlights(const voro_highlights& rules) {
+    if (current_record())
+        current_record()->highlights = rules;
+}
+
+int TvConfig::TakeHighlightsDropped() {
+    tvconfig* c = current_record();
+    if (!c)
+        return 0;
+    int n = c->highlights_dropped;
+    c->highlights_dropped = 0;
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -1071,6 +1132,56 @@ void read_popup_list(voro_xml_reader* reader, tvconfig* record) {
     }
 }
 
+// One highlight element; a rule the list cannot keep counts as dropped.
+void read_highlight(voro_xml_reader* reader, tvconfig* record) {
+    voro_highlight_rule rule;
+    char tag[100];
+    char text[voro_highlight_rule::TEXT_MAX + 1];
+    while (reader->read_tag(tag, sizeof tag)) {
+        uint32_t rgb;
+        int number = 0;
+        if (wordcmp(tag, "text")) {
+            reader->read_data(text, sizeof text);
+            rule.text = text;
+        } else if (wordcmp(tag, "sound")) {
+            reader->read_data(text, sizeof text);
+            rule.sound = text;
+        } else if (wordcmp(tag, "foreground") || wordcmp(tag, "background")) {
+            int fg = wordcmp(tag, "foreground");
+            reader->read_data(text, sizeof text);
+            if (voro_highlights::parse_colour(text, &rgb)) {
+                (fg ? rule.foreground : rule.background) = rgb;
+                if (!fg)
+                    rule.has_background = 1;
+            }
+        } else if (wordcmp(tag, "whole_words")) {
+            reader->read_data(&number);
+            rule.whole_words = number != 0;
+        } else if (wordcmp(tag, "whole_line")) {
+            reader->read_data(&number);
+            rule.whole_line = number != 0;
+        } else if (wordcmp(tag, "notify")) {
+            reader->read_data(&number);
+            rule.notify = number != 0;
+        } else {
+            reader->skip_data();
+        }
+    }
+    if (record->highlights.count() >= voro_highlights::RULES_MAX ||
+        record->highlights.find(rule.text) >= 0 || record->highlights.add(rule) < 0)
+        record->highlights_dropped++;
+}
+
+void read_highlight_list(voro_xml_reader* reader, tvconfig* record) {
+    char tag[100];
+    while (reader->read_tag(tag, sizeof tag)) {
+        if (wordcmp(tag, "highlight"))
+            read_highlight(reader, record);
+        else
+            reader->skip_data();
+    }
+}
+
 // The text of the element just opened, cut to the buffer's capacity.
 void read_text(voro_xml_reader* reader, Buffer& text) {
     text.fill([reader](char* buf, int capacity) { reader->read_data(buf, capacity); });
@@ -1103,6 +1214,10 @@ int read_record_key(voro_xml_reader* reader, const char* tag, tvconfig* record) 
     }
     if (wordcmp(tag, "popup_window_list")) {
         read_popup_list(reader, record);
+        return 1;
+    }
+    if (wordcmp(tag, "highlight_list")) {
+        read_highlight_list(reader, record);
         return 1;
     }
     return 0;
@@ -1428,6 +1543,8 @@ void load_system_config() {
 void tvconfig::save_xml_single_system_config(voro_xml_writer* writer) {
     writer->start_tag("single_config", 1);
     for (const field_row& row : FIELDS) {
+        if (row.when_set && (row.text ? (this->*row.text).empty() : this->*row.number == row.fallback))
+            continue;
         if (row.text)
             writer->write_single_field(row.key, this->*row.text);
         else
@@ -1444,6 +1561,38 @@ void tvconfig::save_xml_single_system_config(voro_xml_writer* writer) {
         writer->end_tag(1);
     }
     writer->end_tag(1);
+    save_highlights(writer);
+    writer->end_tag(1);
+}
+
+namespace {
+
+std::string colour_text(uint32_t rgb) {
+    char text[8];
+    snprintf(text, sizeof text, "#%06x", unsigned(rgb & 0xFFFFFF));
+    return text;
+}
+
+}  // namespace
+
+void tvconfig::save_highlights(voro_xml_writer* writer) {
+    if (highlights.empty())
+        return;
+    writer->start_tag("highlight_list", 1);
+    for (int i = 0; i < highlights.count(); i++) {
+        const voro_highlight_rule& r = highlights.rule(i);
+        writer->start_tag("highlight", 1);
+        writer->write_single_field("text", from_file_text(r.text.c_str()));
+        writer->write_single_field("foreground", from_file_text(colour_text(r.foreground).c_str()));
+        if (r.has_background)
+            writer->write_single_field("background", from_file_text(colour_text(r.background).c_str()));
+        writer->write_single_field("whole_words", r.whole_words);
+        writer->write_single_field("whole_line", r.whole_line);
+        writer->write_single_field("notify", r.notify);
+        if (!r.sound.empty())
+            writer->write_single_field("sound", from_file_text(r.sound.c_str()));
+        writer->end_tag(1);
+    }
     writer->end_tag(1);
 }
 

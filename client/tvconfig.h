@@ -8,6 +8,8 @@
 
 #include <unordered_map>
 
+#include "voro_highlights.h"
+
 class voro_font;
 class voro_xml_reader;
 class voro_xml_writer;
@@ -46,6 +48,7 @@ public:
     // Appends a copy of the entry at the end of the popup list.
     void append_popup(const popup_data& data);
     void save_xml_single_system_config(voro_xml_writer* writer);
+    void save_highlights(voro_xml_writer* writer);
 
     wxString name;
     wxString font;
@@ -86,6 +89,13 @@ public:
     int channel_window_height;
     int channel_window_dupe;
     int colorflash_enable;
+    int notifications_enable;
+    // Channel names, separated by commas, whose text raises a notification.
+    wxString notify_channels;
+    voro_highlights highlights;
+    // Rules the file held that the list could not keep (over its cap,
+    // empty or repeated texts); told once, when the record comes into use.
+    int highlights_dropped;
     popup_data_node* popup_list;
 };
 
@@ -102,6 +112,8 @@ public:
     // Records kept in one run at most: each login name from the server
     // makes one, and each is written to a file of its own at every save.
     static constexpr int RECORDS_MAX = 256;
+    // Characters kept of the list of channels that notify.
+    static constexpr int NOTIFY_CHANNELS_MAX = 1000;
 
     static TvConfig* Instance();
 
@@ -213,6 +225,19 @@ public:
     // Machine-wide sound switch, not per character.
     static int GetSystemAudio();
     static void SetSystemAudio(int value);
+
+    // Desktop notifications for highlights and picked channels.
+    static int GetNotifications();
+    static void SetNotifications(int value);
+    static wxString GetNotifyChannels();
+    static void SetNotifyChannels(const wxString& names);
+    // Whether text of this channel raises a notification.
+    static int NotifiesChannel(const wxString& channel);
+    // The current record's rules; null without a record.
+    static const voro_highlights* GetHighlights();
+    static void SetHighlights(const voro_highlights& rules);
+    // The count of dropped rules of the current record, which is then 0.
+    static int TakeHighlightsDropped();
 
     // --- popup positions of the current record ---
     static popup_data GetPopupData(const char* name);

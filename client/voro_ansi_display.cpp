@@ -1,11 +1,13 @@
 #include "voro_ansi_display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <wx/wx.h>
 
 #include "random.h"
 #include "screen.h"
+#include "tvconfig.h"
 #include "voro_display_host.h"
 #include "voro_font.h"
 
@@ -52,7 +54,8 @@ voro_ansi_display::voro_ansi_display(wxWindow* parent, int id, const wxString& t
       pending_code(0),
       pending_rgb(0),
       segment_open(0),
-      blank_since_reset(0) {
+      blank_since_reset(0),
+      server_line(0) {
     textctrl.display = this;
     int width = scrollbar.GetBestSize().x;
     scrollbar_width = width > 0 ? width : 1;
@@ -92,6 +95,7 @@ void voro_ansi_display::display_socket_data(const char* data, int length) {
 }
 
 void voro_ansi_display::ansi_text(const char* text, size_t length, int printable) {
+    server_line = 1;
     write_text(text, length, printable);
 }
 
@@ -493,8 +497,73 @@ void voro_ansi_display::add_to_trigger_line(const char* text, size_t length) {
 }
 
 void voro_ansi_display::fire_trigger_line() {
+    if (server_line)
+        highlight_line();
+    server_line = 0;
     single_line_trigger(trigger_line);
     trigger_line.clear();
+}
+
+// The gathered line is only a quick test: the colours go to the stored
+// line, whose bytes (TABs as spaces, no cut) are matched again.
+void voro_ansi_display::highlight_line() {
+    const voro_highlights* rules = TvConfig::GetHighlights();
+    if (!rules || rules->empty())
+        return;
+    voro_highlight_match found[voro_highlights::LINE_MATCHES_MAX];
+    if (!rules->match(trigger_line.c_str(), size_t(trigger_line.length()), found, 1))
+        return;
+    const voro_scrollback& text = textctrl.receiving(suspended);
+    uint64_t end = text.text_size();
+    uint64_t start = text.line_begin_before(end, uint64_t(TRIGGER_LINE_MAX) + 1);
+    uint64_t stop = end > start && text.at(end - 1) == '\n' ? end - 1 : end;
+    highlight_text.resize(size_t(stop - start));
+    text.copy_out(start, stop - start, &highlight_text[0]);
+    int count = rules->match(highlight_text.data(), highlight_text.size(), found,
+                             voro_highlights::LINE_MATCHES_MAX);
+    if (!count)
+        return;
+    apply_highlights(*rules, found, count, start, stop);
+    // The next text must not join the highlight's node.
+    rerender_flush();
+    changed = 1;
+    int told[voro_highlights::LINE_MATCHES_MAX];
+    int told_count = 0;
+    for (int i = 0; i < count; i++) {
+        const voro_highlight_rule& rule = rules->rule(found[i].rule);
+        if (!rule.notify && rule.sound.empty())
+            continue;
+        int seen = 0;
+        for (int k = 0; k < told_count && !seen; k++)
+            seen = told[k] == found[i].rule;
+        if (seen)
+            continue;
+        told[told_count++] = found[i].rule;
+        voro_display_host::current()->highlight_matched(this, rule, highlight_text.data(),
+                                                        highlight_text.size());
+    }
+}
+
+// Whole-line colours go on first, then the matches; within each, the rule
+// higher in the list goes on last, so that it shows where rules overlap.
+void voro_ansi_display::apply_highlights(const voro_highlights& rules,
+                                         voro_highlight_match* found, int count, uint64_t start,
+                                         uint64_t stop) {
+    auto later = [&rules](const voro_highlight_match& a, const voro_highlight_match& b) {
+        int line_a = rules.rule(a.rule).whole_line, line_b = rules.rule(b.rule).whole_line;
+        if (line_a != line_b)
+            return line_a > line_b;
+        return a.rule > b.rule;
+    };
+    std::stable_sort(found, found + count, later);
+    for (int i = 0; i < count; i++) {
+        const voro_highlight_rule& rule = rules.rule(found[i].rule);
+        voro_run_colour colour =
+            voro_run_colour::highlight(rule.foreground, rule.has_background, rule.background);
+        uint64_t from = rule.whole_line ? start : start + found[i].start;
+        uint64_t to = rule.whole_line ? stop : from + found[i].length;
+        textctrl.recolour(from, to, colour, suspended);
+    }
 }
 
 void voro_ansi_display::force_trigger_line() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include <wx/scrolbar.h>
 
@@ -15,6 +16,7 @@
 #include "voro_ansi_parser.h"
 #include "voro_color.h"
 #include "voro_embedded_window.h"
+#include "voro_highlights.h"
 #include "voro_textctrl.h"
 
 // Set while a line trigger runs, so that text it writes is not triggered
@@ -150,6 +152,9 @@ private:
     void save_string(const char* text, size_t length, int printable);
     void add_to_trigger_line(const char* text, size_t length);
     void fire_trigger_line();
+    void highlight_line();
+    void apply_highlights(const voro_highlights& rules, voro_highlight_match* found, int count,
+                          uint64_t start, uint64_t stop);
     int half_page();
 
     // Text was written since the last colour change or flush: the replay
@@ -157,6 +162,10 @@ private:
     int segment_open;
     // Nothing was written since the last ESC c.
     int blank_since_reset;
+    // Server text is in the line being gathered: it is matched against the
+    // highlight rules when it ends.
+    int server_line;
+    std::string highlight_text;
     int scrollbar_width;
 };
 

@@ -4,7 +4,10 @@
 #ifndef TOVIC_VORO_DISPLAY_HOST_H
 #define TOVIC_VORO_DISPLAY_HOST_H
 
+#include <cstddef>
+
 class voro_ansi_display;
+struct voro_highlight_rule;
 
 class voro_display_host {
 public:
@@ -15,6 +18,10 @@ public:
     virtual int logged_in();
     // Control+F in a display that holds the keyboard (a popup's).
     virtual void open_find_in(voro_ansi_display* display);
+    // A line of server text in `display` matched a rule that asks for a
+    // sound or a notification; told once per rule and line.
+    virtual void highlight_matched(voro_ansi_display* display, const voro_highlight_rule& rule,
+                                   const char* line, size_t length);
 
     // The main window's host while it exists, else the base.
     static voro_display_host* current();

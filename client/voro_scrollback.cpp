@@ -97,7 +97,7 @@ struct voro_scrollback::chunk {
     }
     static unsigned colour_hash(const voro_run_colour& c) {
         uint32_t k = c.rgb ^ (uint32_t(c.attributes) << 24) ^ (uint32_t(c.code) << 19) ^
-                     (uint32_t(c.replayed) << 31);
+                     (uint32_t(c.replayed) << 31) ^ (c.background * 0x85EBCA6Bu);
         return (k * 0x9E3779B1u) >> (32 - COLOUR_SLOT_BITS);
     }
     void forget_colours() {
@@ -935,6 +935,77 @@ uint32_t voro_scrollback::rgb_at(uint64_t pos, uint64_t limit, uint64_t* run_end
     if (*run_end <= pos)
         *run_end = std::min<uint64_t>(limit, pos + 1);
     return c->colour_of_run(r).rgb;
+}
+
+voro_run_colour voro_scrollback::colour_at(uint64_t pos, uint64_t limit, uint64_t* run_end) const {
+    size_t i = chunk_at(pos);
+    const chunk* c = chunks[i].c;
+    if (c->runs.empty()) {
+        *run_end = limit;
+        return voro_run_colour::direct(0);
+    }
+    uint32_t off = uint32_t(pos - chunks[i].base);
+    size_t r = c->run_at(off);
+    *run_end = std::min<uint64_t>(limit, chunks[i].base + c->run_end(r));
+    if (*run_end <= pos)
+        *run_end = std::min<uint64_t>(limit, pos + 1);
+    return c->colour_of_run(r);
+}
+
+void voro_scrollback::recolour(uint64_t from, uint64_t to, const voro_run_colour& colour) {
+    if (to > end)
+        to = end;
+    if (from >= to)
+        return;
+    for (size_t i = chunk_at(from); i < chunks.size() && chunks[i].base < to; i++) {
+        chunk* c = chunks[i].c;
+        uint64_t base = chunks[i].base;
+        uint32_t a = uint32_t(std::max(from, base) - base);
+        uint32_t b = uint32_t(std::min<uint64_t>(to, base + c->size) - base);
+        if (a < b)
+            recolour_in_chunk(c, a, b, colour);
+    }
+}
+
+// Runs keep distinct starts, so a chunk never holds more runs than bytes.
+void voro_scrollback::recolour_in_chunk(chunk* c, uint32_t a, uint32_t b,
+                                        const voro_run_colour& colour) {
+    // The table's index must stay below the node bit.
+    if (c->runs.empty() || c->colours.size() >= 0x7FF0)
+        return;
+    size_t first = c->run_at(a);
+    size_t last = c->run_at(b - 1);
+    std::vector<voro_text_run> made;
+    uint16_t node = colour.replayed ? voro_text_run::NEW_NODE : 0;
+    made.push_back(voro_text_run{uint16_t(a), uint16_t(c->colour_index(colour) | node)});
+    if (b < c->size && c->run_end(last) > b) {
+        // The rest of the last run: its colour, a node of its own.
+        uint16_t kept = c->runs[last].colour;
+        if (c->colour_of_run(last).replayed)
+            kept = uint16_t(kept | voro_text_run::NEW_NODE);
+        made.push_back(voro_text_run{uint16_t(b), kept});
+    }
+    size_t keep_from = c->runs[first].start < a ? first + 1 : first;
+    c->runs.erase(c->runs.begin() + long(keep_from), c->runs.begin() + long(last + 1));
+    c->runs.insert(c->runs.begin() + long(keep_from), made.begin(), made.end());
+}
+
+uint64_t voro_scrollback::line_begin_before(uint64_t pos, uint64_t limit) const {
+    if (pos > end)
+        pos = end;
+    uint64_t stop = pos > limit ? pos - limit : 0;
+    uint64_t at = pos > 0 ? pos - 1 : 0;  // the line's own last byte
+    while (at > stop) {
+        uint64_t from = at - stop > 256 ? at - 256 : stop;
+        char block[256];
+        copy_out(from, at - from, block);
+        for (uint64_t k = at - from; k > 0; k--) {
+            if (block[k - 1] == '\n')
+                return from + k;
+        }
+        at = from;
+    }
+    return stop;
 }
 
 uint32_t voro_scrollback::rgb_at(uint64_t pos) const {

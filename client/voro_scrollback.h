@@ -18,23 +18,35 @@
 
 // The colour of a run of stored text: what it is drawn in and, for text of
 // the owning display's replay list, the attributes and colour code it was
-// written with.
+// written with. A highlight's colours also mark the run and may give it a
+// background of its own.
 struct voro_run_colour {
-    uint32_t rgb;        // 0xRRGGBB
-    uint8_t attributes;  // 0, 2, 4, 8 or 16
-    uint8_t code;        // 0 or 0x31..0x37
-    uint8_t replayed;    // 1: part of the replay list; 0: written straight in
-    uint8_t spare;       // always 0
+    uint32_t rgb;         // 0xRRGGBB
+    uint8_t attributes;   // 0, 2, 4, 8 or 16
+    uint8_t code;         // 0 or 0x31..0x37
+    uint8_t replayed;     // 1: part of the replay list; 0: written straight in
+    uint8_t highlighted;  // 1: a highlight rule's colours
+    uint32_t background;  // 0: none; else BACKGROUND | 0xRRGGBB
 
-    static voro_run_colour direct(uint32_t rgb) { return voro_run_colour{rgb & 0xFFFFFF, 0, 0, 0, 0}; }
-    static voro_run_colour replay(uint32_t rgb, int attributes, int code) {
-        return voro_run_colour{rgb & 0xFFFFFF, uint8_t(attributes), uint8_t(code), 1, 0};
+    static constexpr uint32_t BACKGROUND = 0x1000000;
+
+    static voro_run_colour direct(uint32_t rgb) {
+        return voro_run_colour{rgb & 0xFFFFFF, 0, 0, 0, 0, 0};
     }
-    // Compared as one 8-byte number, which holds because spare stays 0.
+    static voro_run_colour replay(uint32_t rgb, int attributes, int code) {
+        return voro_run_colour{rgb & 0xFFFFFF, uint8_t(attributes), uint8_t(code), 1, 0, 0};
+    }
+    // Replayed text in a highlight's colours; has_background 0: none.
+    static voro_run_colour highlight(uint32_t rgb, int has_background, uint32_t background) {
+        return voro_run_colour{rgb & 0xFFFFFF, 0, 0, 1, 1,
+                               has_background ? (BACKGROUND | (background & 0xFFFFFF)) : 0};
+    }
+    int has_background() const { return (background & BACKGROUND) != 0; }
+    // Compared as bytes, which holds because every byte is a field.
     bool operator==(const voro_run_colour& o) const { return memcmp(this, &o, sizeof o) == 0; }
     bool operator!=(const voro_run_colour& o) const { return !(*this == o); }
 };
-static_assert(sizeof(voro_run_colour) == 8, "a run colour compares as 8 bytes");
+static_assert(sizeof(voro_run_colour) == 12, "a run colour has no padding to compare");
 
 // A run of text in one colour inside a chunk: where it starts and which
 // entry of the chunk's colour table it uses. It lasts until the next run.
@@ -180,7 +192,16 @@ public:
     // Colour of the byte at pos, and where its run ends (at most limit).
     uint32_t rgb_at(uint64_t pos, uint64_t limit, uint64_t* run_end) const;
     uint32_t rgb_at(uint64_t pos) const;
+    // The same with every field of the colour.
+    voro_run_colour colour_at(uint64_t pos, uint64_t limit, uint64_t* run_end) const;
     size_t run_count() const;
+    // Gives the stored text [from, to) one colour, as a replay node of its
+    // own when the colour is replayed; the text after it keeps its colour
+    // and starts a node. Text, rows and positions stay as they are.
+    void recolour(uint64_t from, uint64_t to, const voro_run_colour& colour);
+    // Where the line holding pos - 1 starts: the position after the newline
+    // before it, looking back at most `limit` bytes (pos - limit if none).
+    uint64_t line_begin_before(uint64_t pos, uint64_t limit) const;
     size_t chunk_count() const { return chunks.size(); }
 
     // --- the replay list ---
@@ -213,6 +234,7 @@ private:
     size_t chunk_of_line(int line) const;
     void new_chunk();
     void seal(chunk* c);
+    void recolour_in_chunk(chunk* c, uint32_t a, uint32_t b, const voro_run_colour& colour);
     int starts_mid_line(size_t i) const;
 
     void append_expanded(const char* text, size_t length, const voro_run_colour& colour,

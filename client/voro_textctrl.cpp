@@ -571,11 +571,16 @@ int voro_textctrl::render_line(voro_bitmap& canvas, int line, int y) {
     cell_row rows(canvas, y);
     while (pos < end && x <= limit) {
         uint64_t piece_end;
-        voro_color fg = voro_color::from_rgb(int(store->rgb_at(pos, end, &piece_end)));
+        voro_run_colour run = store->colour_at(pos, end, &piece_end);
+        voro_color fg = voro_color::from_rgb(int(run.rgb));
+        voro_color run_bg;
+        if (run.has_background())
+            run_bg = voro_color::from_rgb(int(run.background & 0xFFFFFF));
         int shade = shade_at(shading, pos, &piece_end);
         const voro_color* bg = shade == SHADE_CURRENT    ? &CURRENT_BACKGROUND
                                : shade == SHADE_SELECTED ? &SELECTION_BACKGROUND
                                : shade == SHADE_MATCH    ? &MATCH_BACKGROUND
+                               : run.has_background()    ? &run_bg
                                                          : nullptr;
         if (shade == SHADE_CURRENT)
             fg = CURRENT_FOREGROUND;
@@ -597,6 +602,20 @@ void voro_textctrl::set_find_marks(const voro_find* find, uint64_t current, int 
     mark_current = current;
     mark_has_current = find && has_current;
     mark_generation++;
+    request_paint();
+}
+
+void voro_textctrl::recolour(uint64_t from, uint64_t to, const voro_run_colour& colour,
+                             int suspended) {
+    voro_text_lock lock(*this);
+    if (suspended && staged) {
+        staged->recolour(from, to, colour);
+        return;
+    }
+    store->recolour(from, to, colour);
+    // Rows already painted keep their place and length: only a new epoch
+    // makes the next paint draw them again.
+    epoch++;
     request_paint();
 }
 

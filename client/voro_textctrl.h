@@ -178,6 +178,15 @@ public:
     // Selects the stored text [from, to) (a find's current match).
     void select_range(uint64_t from, uint64_t to);
 
+    // --- highlights ---
+    // Where the owning display's text goes now: the staged text while the
+    // display is suspended, else the stored text.
+    const voro_scrollback& receiving(int suspended) const {
+        return suspended && staged ? *staged : *store;
+    }
+    // Gives [from, to) of that text a highlight's colour and repaints.
+    void recolour(uint64_t from, uint64_t to, const voro_run_colour& colour, int suspended);
+
     // --- colour flash ---
     void parse_colorflash(const char* payload);
     static voro_color GetColorFromHexString(const char* text);

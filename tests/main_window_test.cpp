@@ -191,6 +191,11 @@ TEST_F(MainWindowTest, CommandListTextExactly) {
         "\nCommands Used While Disconnected -----------------------"
         "\nconnect <port>           - connect on a specified port"
         "\nquit                     - quick program exit"
+        "\n"
+        "\nHighlight Commands -------------------------------------"
+        "\n//highlight TEXT [COLOR] - color TEXT wherever it arrives"
+        "\n//unhighlight TEXT       - stop coloring TEXT"
+        "\n//highlights             - list the highlights"
         "\n";
     EXPECT_EQ(display_text(), expected);
 }

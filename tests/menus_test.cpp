@@ -137,6 +137,8 @@ TEST_F(MenusTest, ItemsHaveTheirLabelsAndKinds) {
         {12363, "Horizontal", wxITEM_RADIO},
         {12366, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
         {12376, "Enable Sounds", wxITEM_CHECK},
+        {12470, "&Highlights...", wxITEM_NORMAL},
+        {12471, "Desktop &Notifications", wxITEM_CHECK},
         {12377, "Use Default Preferences", wxITEM_NORMAL},
         {12390, "YGreen", wxITEM_RADIO},
         {12386, "Grey", wxITEM_RADIO},

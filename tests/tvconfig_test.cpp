@@ -478,7 +478,7 @@ TEST_F(Preferences, RefreshPrefsChecksEveryItemAndShowsThePanels) {
               "check 12353 &Popup Buttons=1, check 12356 &Function Key Buttons=0, "
               "check 12355 &Direction Buttons=0, check 12354 &Hint Buttons=1, check 12372 Main Scrollbar=1, "
               "check 12375 Compact Font=0, check 12410 &Automap=1, check 12411 Docked Map=1, automap 11, "
-              "menu_items, enable_automap, scrollbars, flag");
+              "menu_items, enable_automap, scrollbars, flag, check 12471 Desktop &Notifications=1");
     screen.calls.clear();
     TvConfig::RefreshThemes();
     EXPECT_EQ(screen.joined(), "check 12389 Yellow=1, check 12383 Cyan=1, check 12399 Maze2=1, theme 0, flag");
