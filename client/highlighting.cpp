@@ -160,8 +160,9 @@ int voro_mw::run_highlight_command(const char* line) {
                 kept.background = rule.background;
             }
             rule = kept;
+        } else {
+            rule.text = text;
         }
-        rule.text = text;
         int at = rules.add(rule);
         if (voro_highlights::clean_text(text.data(), text.size()).empty())
             message = HIGHLIGHT_USAGE;

@@ -737,7 +737,16 @@ public:
     ~html_file_sink() override { close_span(); }
     void node(const voro_run_colour& c) override {
         close_span();
-        fprintf(file, "<span class=\"%s\">", node_class(c.code, c.attributes));
+        if (!c.highlighted) {
+            fprintf(file, "<span class=\"%s\">", node_class(c.code, c.attributes));
+        } else {
+            // A highlight's colours are no palette class: they go inline.
+            fprintf(file, "<span class=\"%s\" style=\"color:#%06x", node_class(c.code, c.attributes),
+                    unsigned(c.rgb));
+            if (c.has_background())
+                fprintf(file, ";background-color:#%06x", unsigned(c.background & 0xFFFFFF));
+            fputs("\">", file);
+        }
         open = true;
     }
     void text(const char* t, size_t n) override { write_escaped(file, t, n); }

@@ -18,7 +18,7 @@ struct voro_highlight_rule {
     static constexpr size_t SOUND_MAX = 100;
 
     std::string text;         // printable ASCII, never empty in a list
-    uint32_t foreground = 0xFFFF00;
+    uint32_t foreground = 0xFFFF40;  // the named yellow
     uint32_t background = 0;  // used when has_background
     int has_background = 0;
     int whole_words = 0;      // the text must not touch a letter or digit
