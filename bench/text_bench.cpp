@@ -142,9 +142,28 @@ struct big_output {
     }
 };
 
-void BM_ingest(benchmark::State& state) {
+// Twenty highlight rules as a player might keep: names, phrases and words
+// that do not occur in the sample, and one pair of words that does, in
+// about one line of twenty.
+voro_highlights twenty_rules() {
+    static const char* const texts[] = {
+        "Gandalf", "Kiri",   "Borin",  "Maelis",    "Tavi",   "tells you", "dragon",
+        "wolf",    "shrine", "Hiro",   "level",     "dies",   "quest",     "treasure",
+        "ambush",  "help me", "attacks you", "healing potion", "auction", "north gate"};
+    voro_highlights rules;
+    for (const char* text : texts) {
+        voro_highlight_rule r;
+        r.text = text;
+        r.whole_words = 1;
+        rules.add(r);
+    }
+    return rules;
+}
+
+void ingest(benchmark::State& state, const voro_highlights& rules, const char* figure) {
     const std::string stream = make_server_stream(20000);
     output_setup setup(DISPLAY_WIDTH, DISPLAY_HEIGHT, false);
+    TvConfig::Instance()->current->highlights = rules;
     setup.output->SetSize(0, 0, setup.display_width_for(TEXT_WIDTH), DISPLAY_HEIGHT);
     if (setup.output->textctrl.GetClientSize().x != TEXT_WIDTH)
         state.SkipWithError("text area is not 1000 pixels wide");
@@ -155,11 +174,19 @@ void BM_ingest(benchmark::State& state) {
         feed(setup.decoder, *setup.sink, stream);
         benchmark::DoNotOptimize(setup.output->textctrl.last_line);
     }
+    TvConfig::Instance()->current->highlights.clear();
     double bytes = double(stream.size()) * double(state.iterations());
     state.SetBytesProcessed(int64_t(bytes));
-    state.counters["ingest_MBps"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
+    state.counters[figure] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsRate);
 }
+
+void BM_ingest(benchmark::State& state) { ingest(state, voro_highlights(), "ingest_MBps"); }
 BENCHMARK(BM_ingest)->Unit(benchmark::kMillisecond);
+
+void BM_ingest_20_highlights(benchmark::State& state) {
+    ingest(state, twenty_rules(), "ingest_MBps_20_highlights");
+}
+BENCHMARK(BM_ingest_20_highlights)->Unit(benchmark::kMillisecond);
 
 void BM_scrollback_memory(benchmark::State& state) {
     for (auto _ : state)
