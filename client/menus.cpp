@@ -100,6 +100,9 @@ const menu_row MENU_ROWS[] = {
     {SEPARATOR, 0, nullptr},
     {CHECK, MENU_SOUNDS, "Enable Sounds"},
     {SEPARATOR, 0, nullptr},
+    {CHECK, MENU_LOG_SESSIONS, "Log &Sessions"},
+    {NORMAL, MENU_OPEN_LOG_FOLDER, "Open Log &Folder"},
+    {SEPARATOR, 0, nullptr},
     {NORMAL, MENU_DEFAULT_PREFERENCES, "Use Default Preferences"},
 
     {MENU, 0, "&Themes"},
@@ -222,6 +225,7 @@ const toggle_row TOGGLE_ROWS[] = {
     {MENU_URL_LINKING, TvConfig::GetUrlHotlinking, TvConfig::SetUrlHotlinking},
     {MENU_SOUNDS, TvConfig::GetSystemAudio, TvConfig::SetSystemAudio},
     {MENU_COMPACT_FONT, TvConfig::GetCompactMode, TvConfig::SetCompactMode},
+    {MENU_LOG_SESSIONS, TvConfig::GetLogSessions, TvConfig::SetLogSessions},
 };
 
 struct radio_row {
@@ -312,6 +316,7 @@ const command_row COMMAND_ROWS[] = {
     {MENU_FIND, [](voro_mw& w) { w.open_find(); }},
     {MENU_EXIT, [](voro_mw& w) { w.verify_program_exit(); }},
     {MENU_DEFAULT_PREFERENCES, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
+    {MENU_OPEN_LOG_FOLDER, [](voro_mw& w) { w.open_log_folder(); }},
     {MENU_DEFAULT_COLORS,
      [](voro_mw&) {
          TvConfig::SetButtonTheme(0);
@@ -531,6 +536,7 @@ void voro_mw::create_menu_bar() {
     SetMenuBar(menu_bar);
     Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIRST_ID, MENU_LAST_ID);
     Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_FIND);
+    Bind(wxEVT_MENU, &voro_mw::on_menu_command, this, MENU_LOG_SESSIONS, MENU_OPEN_LOG_FOLDER);
 }
 
 // Radio items of a group are checked only for a value the group knows; for
@@ -554,7 +560,8 @@ void voro_mw::on_menu_command(wxCommandEvent& event) {
     const int id = event.GetId();
     if (const toggle_row* row = FIND_ROW(TOGGLE_ROWS, id)) {
         row->set(!row->get());
-        // A sound device that does not start turns the switch off again.
+        // A sound device that does not start, or a session log that cannot
+        // be written, turns the switch off again.
         if (menu_bar && menu_bar->FindItem(id))
             menu_bar->Check(id, row->get() != 0);
     } else if (const radio_row* row = FIND_ROW(RADIO_ROWS, id)) {

@@ -1,6 +1,11 @@
 // Session logs: the log on its own (names, header, buffering, the day's
-// change, failures).
+// change, failures) and with the main window (what reaches the file, the
+// switch, the messages, the folder item).
 #include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,8 +13,14 @@
 #include <filesystem>
 #include <string>
 
+#include "main.h"
+#include "menu_ids.h"
 #include "test_support.h"
+#include "tvconfig.h"
+#include "voro_lineedit.h"
+#include "voro_main_window.h"
 #include "voro_session_log.h"
+#include "window_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -239,4 +250,233 @@ TEST_F(SessionLog, AWriteCutShortIsTakenBackSoNoLineIsLeftHalf) {
     tap("later\n");
     EXPECT_FALSE(log.flush(DAY1));
     EXPECT_EQ(read_file(day1_file()), before);
+}
+
+// ---------------------------------------------------------------------------
+// With the main window
+
+namespace {
+
+class SessionLogWindow : public MainWindowFixture {
+protected:
+    SessionLogWindow() { show_window = first_tick_connects = false; }
+
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        fs::remove_all(logs());
+    }
+    // Every character a test logged in as starts the next test with the
+    // switch off.
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        for (tvconfig_node* n = TvConfig::Instance()->config_list; n; n = n->next)
+            n->config->log_sessions = 0;
+    }
+
+    static std::string logs() { return std::string(global_config_directory_path) + "/logs"; }
+    static std::string today_file(const std::string& folder = "Bob") {
+        return logs() + "/" + folder + "/" + voro_session_log::file_name(time(nullptr));
+    }
+    void tick() { mw->OnTimer(); }
+    void command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(mw);
+        mw->GetEventHandler()->ProcessEvent(event);
+    }
+    bool checked(int id) { return mw->menu_bar->IsChecked(id); }
+    // A line typed into the command line and entered.
+    void type(const char* line) {
+        mw->input_window->line_edit.SetValue(line);
+        mw->input_window->line_edit.handle_line_input();
+    }
+    // Logged in as Bob with the switch on and the output cleared.
+    void log_in_logging(const char* name = "Bob") {
+        connect_now();
+        TvConfig::SetLogSessions(1);
+        mw->main_display->clear_scrollback();
+        log_in(name);
+        ASSERT_TRUE(mw->session_log.is_open());
+    }
+    // The file's text after its first header.
+    static std::string body(const std::string& file) {
+        size_t end = file.find(" ===\n");
+        return end == std::string::npos ? std::string("(no header)") : file.substr(end + 5);
+    }
+};
+
+const std::string FAILURE = "Session log could not be written to '";
+
+}  // namespace
+
+TEST_F(SessionLogWindow, TheOutputReachesTheFileOnTheTickAsThePlainTextLogHasIt) {
+    log_in_logging();
+    feed("You see a \x1b[1m\x1b[33mlantern\x1b[0m here.\r\nA bell\x07 rings \xe9t\xe9.\r\n");
+    type("take lantern");
+    mw->display_write("\nA message of the client.\n");
+    EXPECT_EQ(body(read_file(today_file())), "") << "written on the tick";
+    tick();
+    std::string file = read_file(today_file());
+    EXPECT_EQ(file.rfind("=== Session log of Bob, started ", 0), 0u) << file;
+    EXPECT_EQ(body(file), display_text());
+    EXPECT_NE(file.find("You see a lantern here.\n"), std::string::npos) << file;
+    EXPECT_NE(file.find(">take lantern<"), std::string::npos) << file;
+    EXPECT_NE(file.find("A message of the client."), std::string::npos) << file;
+    EXPECT_EQ(file.find('\x1b'), std::string::npos) << "no colour codes";
+}
+
+TEST_F(SessionLogWindow, AHiddenPasswordNeverReachesTheFile) {
+    TvConfig::SetLogSessions(1);
+    connect_now();
+    feed("By what name are you known? ");
+    type("Bob");
+    feed("\xff\xfb\x01Password: ");  // the server will echo: the field hides the input
+    type("sEcReT-42");
+    feed("\xff\xfc\x01\r\n");
+    log_in("Bob");
+    feed("Welcome back, Bob.\r\n");
+    type("score");
+    tick();
+    EXPECT_NE(sent().find("sEcReT-42"), std::string::npos) << "the password went to the server";
+    std::string file = read_file(today_file());
+    EXPECT_NE(file.find("Welcome back, Bob."), std::string::npos) << file;
+    EXPECT_NE(file.find(">score<"), std::string::npos) << file;
+    EXPECT_EQ(file.find("sEcReT"), std::string::npos) << file;
+}
+
+TEST_F(SessionLogWindow, SwitchingOffWritesTheRestAndStopsUntilSwitchedOnAgain) {
+    log_in_logging();
+    feed("first\r\n");
+    command(MENU_LOG_SESSIONS);
+    EXPECT_FALSE(checked(MENU_LOG_SESSIONS));
+    EXPECT_EQ(TvConfig::GetLogSessions(), 0);
+    EXPECT_FALSE(mw->session_log.is_open());
+    const std::string at_off = read_file(today_file());
+    EXPECT_EQ(body(at_off), display_text()) << "written when switched off, without a tick";
+
+    feed("second\r\n");
+    tick();
+    EXPECT_EQ(read_file(today_file()), at_off);
+
+    command(MENU_LOG_SESSIONS);
+    EXPECT_TRUE(checked(MENU_LOG_SESSIONS));
+    feed("third\r\n");
+    tick();
+    std::string file = read_file(today_file());
+    ASSERT_EQ(file.substr(0, at_off.size()), at_off);
+    std::string again = file.substr(at_off.size());
+    EXPECT_EQ(again.rfind("=== Session log of Bob, started ", 0), 0u) << again;
+    EXPECT_EQ(body(again), "third\n");
+}
+
+TEST_F(SessionLogWindow, ALogThatCannotBeWrittenSaysSoOnceAndSwitchesOff) {
+    connect_now();
+    log_in("Bob");
+    write_file(logs() + "/Bob", "a file in the way");
+    command(MENU_LOG_SESSIONS);
+    for (int i = 0; i < 5; i++)
+        tick();
+    std::string shown = display_text();
+    EXPECT_EQ(count_of(shown, FAILURE), 1u) << shown;
+    EXPECT_NE(shown.find("\n" + FAILURE + logs() + "/Bob': Not a directory.\nSession logging is off.\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(TvConfig::GetLogSessions(), 0);
+    EXPECT_FALSE(checked(MENU_LOG_SESSIONS));
+
+    feed("The game goes on.\r\n");
+    tick();
+    shown = display_text();
+    EXPECT_NE(shown.find("The game goes on."), std::string::npos);
+    EXPECT_EQ(count_of(shown, FAILURE), 1u);
+    EXPECT_EQ(read_file(logs() + "/Bob"), "a file in the way");
+}
+
+TEST_F(SessionLogWindow, AFullDiskMidSessionKeepsWholeLinesAndSaysSoOnce) {
+    log_in_logging();
+    feed("kept line\r\n");
+    tick();
+    const std::string before = read_file(today_file());
+    ASSERT_NE(before.find("kept line\n"), std::string::npos);
+    {
+        scoped_file_size_limit limit(before.size() + 5);
+        feed("this line does not fit\r\nnor this one\r\n");
+        tick();
+    }
+    tick();
+    EXPECT_EQ(read_file(today_file()), before);
+    std::string shown = display_text();
+    EXPECT_EQ(count_of(shown, FAILURE), 1u) << shown;
+    EXPECT_NE(shown.find(FAILURE + today_file() + "': File too large.\n"), std::string::npos) << shown;
+    EXPECT_EQ(TvConfig::GetLogSessions(), 0);
+    EXPECT_FALSE(checked(MENU_LOG_SESSIONS));
+}
+
+TEST_F(SessionLogWindow, TheDisconnectIsTheLastThingInTheLog) {
+    log_in_logging();
+    feed("last words\r\n");
+    mw->socket_disconnect("Connection closed by the server.");
+    EXPECT_FALSE(mw->session_log.is_open());
+    std::string file = read_file(today_file());
+    EXPECT_EQ(body(file), display_text());
+    EXPECT_NE(file.find("last words\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Connection closed by the server."), std::string::npos) << file;
+    mw->display_write("\nafter the end\n");
+    tick();
+    EXPECT_EQ(read_file(today_file()), file);
+}
+
+TEST_F(SessionLogWindow, ClosingTheWindowWritesTheRest) {
+    log_in_logging();
+    feed("goodbye\r\n");
+    destroy_window();
+    EXPECT_EQ(body(read_file(today_file())), "goodbye\n");
+}
+
+TEST_F(SessionLogWindow, AnotherCharacterLoggingInGetsItsOwnLog) {
+    log_in_logging();
+    feed("Bob's text\r\n");
+    log_in("Alda");  // a new record starts from Bob's settings
+    feed("Alda's text\r\n");
+    tick();
+    std::string bob = read_file(today_file("Bob"));
+    std::string alda = read_file(today_file("Alda"));
+    EXPECT_NE(bob.find("Bob's text"), std::string::npos) << bob;
+    EXPECT_EQ(bob.find("Alda's text"), std::string::npos) << bob;
+    EXPECT_EQ(alda.rfind("=== Session log of Alda, started ", 0), 0u) << alda;
+    EXPECT_EQ(body(alda), "Alda's text\n");
+}
+
+TEST_F(SessionLogWindow, OpenLogFolderMakesTheFolderAndHandsItToTheOpener) {
+    const std::string opened_log = (home->path / "opened.txt").string();
+    const std::string script = (home->path / "opener.sh").string();
+    write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened_log + "'\n");
+    chmod(script.c_str(), 0755);
+    url_opener = script.c_str();
+    fs::remove(opened_log);
+    auto wait_opened = [&](size_t lines) {
+        std::string text;
+        for (int i = 0; i < 300 && count_of(text, "\n") < lines; i++) {
+            wxTheApp->Yield(true);
+            usleep(10000);
+            text = read_file(opened_log);
+        }
+        return text;
+    };
+
+    command(MENU_OPEN_LOG_FOLDER);
+    EXPECT_EQ(wait_opened(1), logs() + "\n") << "before a login: the logs folder";
+    EXPECT_TRUE(fs::is_directory(logs()));
+
+    connect_now();
+    log_in("../Eve");
+    command(MENU_OPEN_LOG_FOLDER);
+    EXPECT_EQ(wait_opened(2), logs() + "\n" + logs() + "/___Eve\n");
+    EXPECT_TRUE(fs::is_directory(logs() + "/___Eve"));
+    for (int i = 0; i < 300 && url_opener_process::running_count() > 0; i++) {
+        wxTheApp->Yield(true);
+        usleep(10000);
+    }
+    EXPECT_EQ(url_opener_process::running_count(), 0);
+    tick();  // a failure would be told here
+    EXPECT_EQ(display_text().find("Sorry"), std::string::npos) << "the opener did not fail";
 }
