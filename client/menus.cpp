@@ -560,8 +560,7 @@ void voro_mw::on_menu_command(wxCommandEvent& event) {
     const int id = event.GetId();
     if (const toggle_row* row = FIND_ROW(TOGGLE_ROWS, id)) {
         row->set(!row->get());
-        // A sound device that does not start, or a session log that cannot
-        // be written, turns the switch off again.
+        // A sound device that does not start turns the switch off again.
         if (menu_bar && menu_bar->FindItem(id))
             menu_bar->Check(id, row->get() != 0);
     } else if (const radio_row* row = FIND_ROW(RADIO_ROWS, id)) {
