@@ -314,7 +314,8 @@ TEST_F(SessionLogWindow, TheOutputReachesTheFileOnTheTickAsThePlainTextLogHasIt)
     type("take lantern");
     mw->display_write("\nA message of the client.\n");
     EXPECT_EQ(body(read_file(today_file())), "") << "written on the tick";
-    tick();
+    EXPECT_EQ(mw->tick_session_log(), 1);
+    EXPECT_EQ(mw->tick_session_log(), 0) << "nothing left: a quiet tick";
     std::string file = read_file(today_file());
     EXPECT_EQ(file.rfind("=== Session log of Bob, started ", 0), 0u) << file;
     EXPECT_EQ(body(file), display_text());
