@@ -31,9 +31,9 @@ const time_t DAY1 = 1797595200;
 const time_t DAY2 = 1797681600;
 const char* const HEADER1 = "=== Session log of Bob, started Fri Dec 18 12:00:00 2026 ===\n";
 
-size_t count_of(const std::string& text, const std::string& part) {
+size_t count_of(const std::string& text, const std::string& piece) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
         n++;
     return n;
 }
