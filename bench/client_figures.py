@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Figures of the real client, measured from outside: the resident memory
 right after it connected, its CPU time while a loopback server floods it
-with coloured prose, and its CPU while connected and idle, before and after
-a login.
+with coloured prose (also with the session log on), and its CPU while
+connected and idle, before and after a login.
 
     client_figures.py --client build-bench/tovic [--mib 20] [--idle-seconds 20]
+                      [--only flood_cpu_s_per_MiB_logging,...]
 
 Starts a private Xvfb and a throw-away HOME whose system file points the
 client at a listener on 127.0.0.1, waits for the greeting line, reads the
@@ -13,7 +14,9 @@ it and reads the client's own CPU time (user + system, from /proc) once its
 socket has nothing left unread. The idle figures come from fresh clients:
 one that is only connected, one that the server logged in with the login
 tag and then sent nothing; each settles first, then its CPU is read over
-the idle seconds. Prints one "name: value" line per figure.
+the idle seconds. The logging flood logs in first, as a character whose
+file has the session log switched on, and waits for the log to stop
+growing. Prints one "name: value" line per figure.
 """
 
 import argparse
@@ -31,6 +34,10 @@ SETTLE_SECONDS = 2.0
 CONFIG = ('<?xml version="1.0" encoding="ISO-8859-1"?>\n\n<system_config_list>\n'
           "    <server_host>127.0.0.1</server_host>\n"
           "    <server_port>%d</server_port>\n</system_config_list>\n")
+# The character of the logging flood, with the switch on.
+LOGGING_CHARACTER = "Alda"
+LOGGING_CONFIG = ("<single_config>\n    <name>%s</name>\n    <log_sessions>1</log_sessions>\n"
+                  "</single_config>\n" % LOGGING_CHARACTER)
 
 WORDS = ["the", "guard", "looks", "at", "you", "and", "nods", "a", "cold", "wind",
          "blows", "from", "north", "gate", "market", "square"]
@@ -127,10 +134,12 @@ class session:
     """A private Xvfb, a throw-away HOME and the client connected to a
     listener on 127.0.0.1, greeted; everything ends with the block."""
 
-    def __init__(self, client):
+    def __init__(self, client, logging=False):
         self.client = client
+        self.logging = logging
         self.work = tempfile.mkdtemp(prefix="tovic-figures-")
         self.xvfb = self.proc = self.conn = None
+        self.home = os.path.join(self.work, "home")
 
     def __enter__(self):
         try:
@@ -146,10 +155,13 @@ class session:
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
         port = listener.getsockname()[1]
-        home = os.path.join(self.work, "home")
+        home = self.home
         os.makedirs(os.path.join(home, ".config", "morvane"))
         with open(os.path.join(home, ".config", "morvane", "morvane.cfg"), "w") as f:
             f.write(CONFIG % port)
+        if self.logging:
+            with open(os.path.join(home, ".config", "morvane", LOGGING_CHARACTER + ".cfg"), "w") as f:
+                f.write(LOGGING_CONFIG)
         env = dict(os.environ, DISPLAY=display, HOME=home)
         env.pop("XAUTHORITY", None)
         self.proc = subprocess.Popen([self.client], env=env, cwd=self.work, stdout=subprocess.DEVNULL,
@@ -160,6 +172,18 @@ class session:
         listener.close()
         read_greeting(self.conn, 60)
         time.sleep(SETTLE_SECONDS)
+        if self.logging:
+            self.conn.sendall((";slogin;%s;elogin;" % LOGGING_CHARACTER).encode("ascii"))
+            time.sleep(SETTLE_SECONDS)
+            if self.log_size() is None:
+                sys.exit("client_figures: the session log did not start")
+
+    def log_size(self):
+        """Bytes in the logging character's log files; None without one."""
+        folder = os.path.join(self.home, ".config", "morvane", "logs", LOGGING_CHARACTER)
+        if not os.path.isdir(folder) or not os.listdir(folder):
+            return None
+        return sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
 
     def __exit__(self, *exc):
         if self.conn is not None:
@@ -177,18 +201,41 @@ class session:
         return 100.0 * (cpu_seconds(self.proc.pid) - before) / (time.monotonic() - start)
 
 
+def flood_cpu(s, mib):
+    """CPU seconds per MiB of the flood, until the socket is drained (and,
+    with the session log on, until the log stopped growing)."""
+    flood = prose(mib * 1024 * 1024)
+    before = cpu_seconds(s.proc.pid)
+    s.conn.sendall(flood)
+    deadline = time.monotonic() + 600
+    while unread_bytes(s.peer[1]) > 0 and time.monotonic() < deadline:
+        time.sleep(0.01)
+    if s.logging:
+        # The last ticks' text goes out on the ticks after.
+        last = None
+        while time.monotonic() < deadline:
+            size = s.log_size()
+            if size == last:
+                break
+            last = size
+            time.sleep(0.1)
+        # Colour codes are not logged: the text is most of the flood.
+        if not last or last < len(flood) // 2:
+            sys.exit("client_figures: the session log holds %s bytes of a %d-byte flood" % (last, len(flood)))
+    used = cpu_seconds(s.proc.pid) - before
+    return used / (len(flood) / (1024.0 * 1024.0))
+
+
 def flood_figures(client, mib):
     with session(client) as s:
         figures = {"rss_after_connect_MB": resident_mb(s.proc.pid)}
-        flood = prose(mib * 1024 * 1024)
-        before = cpu_seconds(s.proc.pid)
-        s.conn.sendall(flood)
-        deadline = time.monotonic() + 600
-        while unread_bytes(s.peer[1]) > 0 and time.monotonic() < deadline:
-            time.sleep(0.01)
-        used = cpu_seconds(s.proc.pid) - before
-        figures["flood_cpu_s_per_MiB"] = used / (len(flood) / (1024.0 * 1024.0))
+        figures["flood_cpu_s_per_MiB"] = flood_cpu(s, mib)
         return figures
+
+
+def logging_flood_figure(client, mib):
+    with session(client, logging=True) as s:
+        return flood_cpu(s, mib)
 
 
 def idle_figure(client, seconds, logged_in):
@@ -200,10 +247,26 @@ def idle_figure(client, seconds, logged_in):
         return s.cpu_percent(seconds)
 
 
-def run(client, mib, idle_seconds):
-    figures = flood_figures(client, mib)
-    figures["idle_cpu_percent"] = idle_figure(client, idle_seconds, False)
-    figures["idle_cpu_percent_logged_in"] = idle_figure(client, idle_seconds, True)
+# Each figure and how it is measured; flood_figures gives two.
+FIGURES = [
+    (("rss_after_connect_MB", "flood_cpu_s_per_MiB"), lambda o: flood_figures(o.client, o.mib)),
+    (("flood_cpu_s_per_MiB_logging",),
+     lambda o: {"flood_cpu_s_per_MiB_logging": logging_flood_figure(o.client, o.mib)}),
+    (("idle_cpu_percent",), lambda o: {"idle_cpu_percent": idle_figure(o.client, o.idle_seconds, False)}),
+    (("idle_cpu_percent_logged_in",),
+     lambda o: {"idle_cpu_percent_logged_in": idle_figure(o.client, o.idle_seconds, True)}),
+]
+
+
+def run(options):
+    wanted = set(options.only.split(",")) if options.only else None
+    known = {name for names, _ in FIGURES for name in names}
+    if wanted and not wanted <= known:
+        sys.exit("client_figures: no figure named %s" % ", ".join(sorted(wanted - known)))
+    figures = {}
+    for names, measure in FIGURES:
+        if wanted is None or wanted & set(names):
+            figures.update(measure(options))
     return figures
 
 
@@ -212,8 +275,10 @@ def main():
     p.add_argument("--client", required=True)
     p.add_argument("--mib", type=int, default=20)
     p.add_argument("--idle-seconds", type=float, default=20.0)
+    p.add_argument("--only", help="comma-separated names of the figures to measure (default: all)")
     options = p.parse_args()
-    figures = run(os.path.abspath(options.client), options.mib, options.idle_seconds)
+    options.client = os.path.abspath(options.client)
+    figures = run(options)
     for name, value in sorted(figures.items()):
         print("%s: %.3f" % (name, value))
 

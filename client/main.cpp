@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -358,6 +359,10 @@ voro_mw::~voro_mw() {
         global_automap_frame = nullptr;
     }
     mw_constructor_finished = 0;
+    // The display outlives this body: it must not hand text to a log that
+    // is gone.
+    main_display->tap = nullptr;
+    session_log.close(time(nullptr));
     // The output stops with the window; the sound switch keeps its value.
     // Downloads give up, so that no thread outlives the program's exit.
     ::stop_audio();
@@ -438,6 +443,7 @@ int voro_mw::OnTimer() {
         try_voting_reminder();
         busy = 1;
     }
+    busy |= tick_session_log();
     return busy;
 }
 
@@ -481,6 +487,7 @@ void voro_mw::system_shutdown_handler() { global_shutdown_flag = 5; }
 
 void voro_mw::shutdown_now() {
     poll_timer.Stop();
+    stop_session_log();
     save_settings_at_exit();
     Destroy();
 }
@@ -507,6 +514,7 @@ void voro_mw::OnClose(wxCloseEvent& event) {
         return;
     }
     poll_timer.Stop();
+    stop_session_log();
     save_settings_at_exit();
     Destroy();
 }
@@ -578,6 +586,10 @@ void voro_mw::socket_disconnect(const char* message) {
     // A divert cut by the disconnect would send the next session's text
     // to a tab.
     channel_undivert();
+    // The log ends with the message of the disconnect; the next login
+    // starts another.
+    session_character.clear();
+    stop_session_log();
 
     resize();
     full_repaint();
@@ -640,6 +652,106 @@ void voro_mw::display_set_default_colors() {
     main_display->reset_colors();
     main_display->write("\n");
     decoder.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Session log
+
+namespace {
+
+const char* const LOGS_FOLDER = "/logs";
+
+std::string latin1_bytes(const wxString& text) {
+    Buffer bytes;
+    append_latin1(bytes, text);
+    return bytes.c_str();
+}
+
+}  // namespace
+
+std::string voro_mw::session_logs_folder() {
+    if (!global_config_directory_path)
+        return std::string();
+    return std::string(global_config_directory_path) + LOGS_FOLDER;
+}
+
+void voro_mw::update_session_log() {
+    bool wanted = logged_in && !session_character.empty() && TvConfig::GetLogSessions();
+    std::string character = latin1_bytes(session_character);
+    if (session_log.is_open() && (!wanted || session_log.character() != character))
+        stop_session_log();
+    // A failure not told yet turns the switch off on the next tick.
+    if (!wanted || session_log.is_open() || session_log.failed())
+        return;
+    // A failure is told on the next tick: a login runs inside the tag
+    // dispatcher, where a message of our own would cut the tag short.
+    if (session_log.open(session_logs_folder(), character, time(nullptr)))
+        main_display->tap = &session_log;
+}
+
+void voro_mw::stop_session_log() {
+    main_display->tap = nullptr;
+    session_log.close(time(nullptr));
+}
+
+int voro_mw::tick_session_log() {
+    int busy = 0;
+    if (session_log.pending()) {
+        session_log.flush(time(nullptr));
+        busy = 1;
+    }
+    if (session_log.failed()) {
+        report_session_log_failure();
+        busy = 1;
+    }
+    return busy;
+}
+
+// Once per failure: the log closed itself, and the switch goes off so
+// that the next tick does not try again.
+void voro_mw::report_session_log_failure() {
+    if (!session_log.failed())
+        return;
+    std::string path = session_log.error_path();
+    int number = session_log.error_number();
+    session_log.clear_failure();
+    main_display->tap = nullptr;
+    display_set_default_colors();
+    main_display->write("\nSession log could not be written to '");
+    main_display->write(path.c_str());
+    main_display->write("': ");
+    main_display->write(strerror(number));
+    main_display->write(".\nSession logging is off.\n");
+    main_display->refresh();
+    TvConfig::SetLogSessions(0);
+}
+
+std::string voro_mw::log_folder_to_open() {
+    std::string folder = session_logs_folder();
+    if (folder.empty() || session_character.empty())
+        return folder;
+    return folder + "/" + voro_session_log::folder_name(latin1_bytes(session_character));
+}
+
+void voro_mw::open_log_folder() {
+    std::string folder = log_folder_to_open();
+    display_set_default_colors();
+    if (folder.empty()) {
+        main_display->write("\nThere is no folder for session logs: HOME is not set.\n");
+    } else if (!voro_session_log::make_folders(folder)) {
+        int number = errno;
+        main_display->write("\nThe log folder '");
+        main_display->write(folder.c_str());
+        main_display->write("' could not be made: ");
+        main_display->write(strerror(number));
+        main_display->write(".\n");
+    } else {
+        main_display->write("\nOpening the log folder '");
+        main_display->write(folder.c_str());
+        main_display->write("'...\n");
+        http_fork(folder.c_str());
+    }
+    main_display->refresh();
 }
 
 // ---------------------------------------------------------------------------
@@ -712,6 +824,7 @@ void voro_mw::tag_login(const char* payload) {
         name.copy_line(payload);
         SetTitle(wxString("Morvane - Player ") + from_latin1(name.c_str()));
         TvConfig::UseConfig(from_latin1(name.c_str()));
+        session_character = from_latin1(name.c_str());
         report_dropped_highlights();
     }
     login_time = static_cast<int>(time(nullptr));
@@ -724,6 +837,7 @@ void voro_mw::tag_login(const char* payload) {
     resize();
     full_repaint();
     config_changed = 1;
+    update_session_log();
 }
 
 void voro_mw::tag_dirs(const char* payload) {

@@ -21,6 +21,7 @@
 #include "voro_decoder.h"
 #include "voro_font.h"
 #include "voro_frame.h"
+#include "voro_session_log.h"
 
 class voro_font;
 class voro_bitmap;
@@ -252,6 +253,10 @@ public:
     int last_ping_ms = -1;
     // The first tick opens the connection.
     int started = 0;
+    // The record of the main output while the session log switch is on;
+    // the character it is for, known from the login on.
+    voro_session_log session_log;
+    wxString session_character;
 
     // --- timers, events, shutdown ---
     // One poll tick; 1 when it read, showed or changed anything.
@@ -281,6 +286,20 @@ public:
     void ring_bell() override;
     void clear_all_displays_changed_flag();
     void update_all_displays_changed_flag();
+
+    // --- session log ---
+    // Starts or stops the log to match the switch and the login.
+    void update_session_log();
+    // Writes what is left and closes the log.
+    void stop_session_log();
+    // The tick's share: waiting text written. 1 when it did anything.
+    int tick_session_log();
+    void report_session_log_failure();
+    // The logs folder, "" without a configuration folder; with the
+    // character's folder once one is logged in.
+    std::string session_logs_folder();
+    std::string log_folder_to_open();
+    void open_log_folder();
 
     // --- client text ---
     int delayed_write(const char* text);

@@ -98,6 +98,8 @@ enum menu_id {
     MENU_CHECK_UPDATES = 12435,
     // Past the ids the vote, popup and timer entries use.
     MENU_FIND = 12467,
+    MENU_LOG_SESSIONS = 12468,
+    MENU_OPEN_LOG_FOLDER = 12469,
     MENU_HIGHLIGHTS = 12470,
     MENU_NOTIFICATIONS = 12471,
 };

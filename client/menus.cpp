@@ -100,6 +100,8 @@ const menu_row MENU_ROWS[] = {
     {SEPARATOR, 0, nullptr},
     {CHECK, MENU_SOUNDS, "Enable Sounds"},
     {SEPARATOR, 0, nullptr},
+    {CHECK, MENU_LOG_SESSIONS, "Log &Sessions"},
+    {NORMAL, MENU_OPEN_LOG_FOLDER, "Open Log &Folder"},
     {NORMAL, MENU_HIGHLIGHTS, "&Highlights..."},
     {CHECK, MENU_NOTIFICATIONS, "Desktop &Notifications"},
     {SEPARATOR, 0, nullptr},
@@ -225,6 +227,7 @@ const toggle_row TOGGLE_ROWS[] = {
     {MENU_URL_LINKING, TvConfig::GetUrlHotlinking, TvConfig::SetUrlHotlinking},
     {MENU_SOUNDS, TvConfig::GetSystemAudio, TvConfig::SetSystemAudio},
     {MENU_COMPACT_FONT, TvConfig::GetCompactMode, TvConfig::SetCompactMode},
+    {MENU_LOG_SESSIONS, TvConfig::GetLogSessions, TvConfig::SetLogSessions},
     {MENU_NOTIFICATIONS, TvConfig::GetNotifications, TvConfig::SetNotifications},
 };
 
@@ -317,6 +320,7 @@ const command_row COMMAND_ROWS[] = {
     {MENU_HIGHLIGHTS, [](voro_mw& w) { w.menu_highlights(); }},
     {MENU_EXIT, [](voro_mw& w) { w.verify_program_exit(); }},
     {MENU_DEFAULT_PREFERENCES, [](voro_mw&) { TvConfig::UseDefaultPrefs(); }},
+    {MENU_OPEN_LOG_FOLDER, [](voro_mw& w) { w.open_log_folder(); }},
     {MENU_DEFAULT_COLORS,
      [](voro_mw&) {
          TvConfig::SetButtonTheme(0);

@@ -59,6 +59,8 @@ void voro_mw_ports::enable_menu_items() { mw.enable_menu_items(); }
 void voro_mw_ports::enable_automap() { mw.enable_automap(); }
 void voro_mw_ports::mark_config_changed() { mw.config_changed = 1; }
 
+void voro_mw_ports::session_log_switched() { mw.update_session_log(); }
+
 // Through the delayed text: a save may run inside the tag dispatcher (a
 // new identifier), where a message of our own would cut the tag short.
 void voro_mw_ports::report_save_failure(const char* path, const char* reason) {

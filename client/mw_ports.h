@@ -49,6 +49,7 @@ public:
     void enable_automap() override;
     void mark_config_changed() override;
     void report_save_failure(const char* path, const char* reason) override;
+    void session_log_switched() override;
 
     // --- voro_line_edit_host ---
     void handle_async_control_command(const char* line, int echo) override;

@@ -98,6 +98,7 @@ const field_row FIELDS[] = {
     {"colorflash_enable", nullptr, &tvconfig::colorflash_enable, BOUND_SWITCH, 0, 1, 0},
     {"notifications_enable", nullptr, &tvconfig::notifications_enable, BOUND_SWITCH, 0, 1, 1, true},
     {"notify_channels", &tvconfig::notify_channels, nullptr, BOUND_NONE, 0, 0, 0, true},
+    {"log_sessions", nullptr, &tvconfig::log_sessions, BOUND_SWITCH, 0, 1, 0, true},
 };
 
 }  // namespace
@@ -142,6 +143,7 @@ tvconfig::tvconfig()
       channel_window_height(25),
       channel_window_dupe(1),
       colorflash_enable(1),
+      log_sessions(0),
       notifications_enable(1),
       highlights_dropped(0),
       popup_list(nullptr) {
@@ -236,6 +238,7 @@ void tvconfig_screen::apply_automap_size(int) {}
 void tvconfig_screen::enable_menu_items() {}
 void tvconfig_screen::enable_automap() {}
 void tvconfig_screen::mark_config_changed() {}
+void tvconfig_screen::session_log_switched() {}
 
 void tvconfig_screen::report_save_failure(const char* path, const char* reason) {
     fprintf(stderr, "Unable to save the settings to %s: %s\n", path, reason);
@@ -467,6 +470,7 @@ void TvConfig::RefreshPrefs() {
     select_ansi_palette(c->font_colors_setting);
     active_screen()->update_status_panels();
     check(MENU_COLOR_FLASH, c->colorflash_enable);
+    check(MENU_LOG_SESSIONS, c->log_sessions);
     check(MENU_CHANNEL_WINDOW, c->channel_window_enable);
     check(MENU_CHANNEL_DUPE, c->channel_window_dupe);
     active_screen()->show_channel_window(c->channel_window_enable);
@@ -615,6 +619,7 @@ int TvConfig::GetChannelWindow() { return get_number(&tvconfig::channel_window_e
 int TvConfig::GetChannelHeight() { return get_number(&tvconfig::channel_window_height); }
 int TvConfig::GetChannelDupe() { return get_number(&tvconfig::channel_window_dupe); }
 int TvConfig::GetColorFlash() { return get_number(&tvconfig::colorflash_enable); }
+int TvConfig::GetLogSessions() { return get_number(&tvconfig::log_sessions); }
 int TvConfig::GetSystemAudio() { return Instance()->system_audio_enable; }
 
 // ---------------------------------------------------------------------------
@@ -634,6 +639,7 @@ enum setter_effect {
     EFFECT_BACKGROUND,      // global_change_theme(1)
     EFFECT_BUTTONS,         // global_change_theme(0)
     EFFECT_PALETTE,         // the ANSI palette follows
+    EFFECT_SESSION_LOG,     // session_log_switched()
 };
 
 struct setter_row {
@@ -679,6 +685,7 @@ const setter_row SETTERS[] = {
     {&tvconfig::theme_bg_setting, true, ITEM_NONE, RADIO_STYLE, EFFECT_BACKGROUND, true},
     {&tvconfig::current_background_theme, true, ITEM_NONE, RADIO_BACKGROUND_COLOR, EFFECT_BACKGROUND, true},
     {&tvconfig::current_theme, true, ITEM_NONE, RADIO_BUTTON_COLOR, EFFECT_BUTTONS, true},
+    {&tvconfig::log_sessions, true, MENU_LOG_SESSIONS, RADIO_NONE, EFFECT_SESSION_LOG, false},
 };
 
 void run_effect(setter_effect effect, int value) {
@@ -719,6 +726,9 @@ void run_effect(setter_effect effect, int value) {
         break;
     case EFFECT_PALETTE:
         select_ansi_palette(value);
+        break;
+    case EFFECT_SESSION_LOG:
+        active_screen()->session_log_switched();
         break;
     }
 }
@@ -795,6 +805,7 @@ void TvConfig::SetChannelWindow(int v) { set_number(&tvconfig::channel_window_en
 void TvConfig::SetChannelHeight(int v) { set_number(&tvconfig::channel_window_height, v); }
 void TvConfig::SetChannelDupe(int v) { set_number(&tvconfig::channel_window_dupe, v); }
 void TvConfig::SetColorFlash(int v) { set_number(&tvconfig::colorflash_enable, v); }
+void TvConfig::SetLogSessions(int v) { set_number(&tvconfig::log_sessions, v); }
 
 // The machine-wide switch: a device that does not start turns it off again.
 void TvConfig::SetSystemAudio(int v) {

@@ -89,6 +89,7 @@ public:
     int channel_window_height;
     int channel_window_dupe;
     int colorflash_enable;
+    int log_sessions;
     int notifications_enable;
     // Channel names, separated by commas, whose text raises a notification.
     wxString notify_channels;
@@ -221,6 +222,9 @@ public:
     static void SetChannelDupe(int value);
     static int GetColorFlash();
     static void SetColorFlash(int value);
+    // The main output is written to a file of the day while logged in.
+    static int GetLogSessions();
+    static void SetLogSessions(int value);
 
     // Machine-wide sound switch, not per character.
     static int GetSystemAudio();
@@ -310,6 +314,8 @@ public:
     virtual void enable_automap();
     // The main window's config_changed flag.
     virtual void mark_config_changed();
+    // The session log switch changed: the log starts or stops to match.
+    virtual void session_log_switched();
     // Tells the player that saving failed (the first failure after a
     // good save), with the file and the system's reason.
     virtual void report_save_failure(const char* path, const char* reason);

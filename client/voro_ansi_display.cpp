@@ -197,6 +197,8 @@ void voro_ansi_display::save_string(const char* text, size_t length, int printab
                 (suspended ? voro_textctrl::STAGED : 0) | (printable ? voro_textctrl::PRINTABLE : 0);
     textctrl.append_replayed(text, length, colour, flags);
     segment_open = 1;
+    if (tap)
+        tap->tapped(text, length);
 }
 
 void voro_ansi_display::rerender_flush() {

@@ -17,6 +17,7 @@
 #include "voro_color.h"
 #include "voro_embedded_window.h"
 #include "voro_highlights.h"
+#include "voro_text_tap.h"
 #include "voro_textctrl.h"
 
 // Set while a line trigger runs, so that text it writes is not triggered
@@ -60,6 +61,9 @@ public:
     int scroll_locked;
     int segment_attributes, segment_code, segment_rgb;
     int pending_attributes, pending_code, pending_rgb;
+    // Is handed each run of the replay list as it is stored: the text the
+    // plain-text log holds. Not owned; null for none.
+    voro_text_tap* tap = nullptr;
 
     // --- text ---
     // Server text: parsed, shown and kept.

@@ -256,6 +256,7 @@ TEST_F(ConfigFiles, RoundTripReproducesTheFilesByteForByte) {
     EXPECT_EQ(TvConfig::GetBackgroundColor(), 80);
     EXPECT_EQ(TvConfig::GetFontColors(), 2);
     EXPECT_EQ(TvConfig::GetSystemAudio(), 0);
+    EXPECT_EQ(TvConfig::GetLogSessions(), 1);
     EXPECT_EQ(global_last_voting_reminder_time, 1700000200);
     EXPECT_STREQ(voting_urls[0].name, "Top & Best <3>");
     EXPECT_STREQ(voting_urls[0].url, "http://vote.example/a?x=1&y=2");
@@ -275,6 +276,26 @@ TEST_F(ConfigFiles, RoundTripReproducesTheFilesByteForByte) {
     save_system_config();
     EXPECT_EQ(get("morvane.cfg"), fixture("morvane.cfg"));
     EXPECT_EQ(get("Bob.cfg"), fixture("Bob.cfg"));
+}
+
+// A file written before the session log switch existed: every setting as
+// it was, the switch off, and the next save adds it.
+TEST_F(ConfigFiles, FileWithoutTheSessionLogSwitchLoadsUnchanged) {
+    const std::string line = "    <log_sessions>1</log_sessions>\n";
+    std::string bob = fixture("Bob.cfg");
+    size_t at = bob.find(line);
+    ASSERT_NE(at, std::string::npos);
+    std::string older = bob;
+    older.erase(at, line.size());
+    put("morvane.cfg", fixture("morvane.cfg"));
+    put("Bob.cfg", older);
+    load_system_config();
+    ASSERT_EQ(TvConfig::GetName(), "Bob");
+    EXPECT_EQ(TvConfig::GetLogSessions(), 0);
+    // A setting newer than the file is written only once it is set.
+    save_system_config();
+    EXPECT_EQ(get("Bob.cfg"), older);
+    EXPECT_EQ(get("morvane.cfg"), fixture("morvane.cfg"));
 }
 
 TEST_F(ConfigFiles, FreshStartWritesNoCurrentCharacterAndNoCharacterFile) {

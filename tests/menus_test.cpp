@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "main.h"
 #include "menus.h"
@@ -137,6 +138,8 @@ TEST_F(MenusTest, ItemsHaveTheirLabelsAndKinds) {
         {12363, "Horizontal", wxITEM_RADIO},
         {12366, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
         {12376, "Enable Sounds", wxITEM_CHECK},
+        {12468, "Log &Sessions", wxITEM_CHECK},
+        {12469, "Open Log &Folder", wxITEM_NORMAL},
         {12470, "&Highlights...", wxITEM_NORMAL},
         {12471, "Desktop &Notifications", wxITEM_CHECK},
         {12377, "Use Default Preferences", wxITEM_NORMAL},
@@ -169,6 +172,19 @@ TEST_F(MenusTest, ItemsHaveTheirLabelsAndKinds) {
     EXPECT_EQ(info->FindItem(12424)->GetItemLabel(), "&Maps");
 }
 
+// The end of the Preferences menu, separators as "-".
+TEST_F(MenusTest, PlayerToolsStandBetweenSoundsAndDefaults) {
+    wxMenu* prefs = mw->menu_bar->GetMenu(mw->menu_bar->FindMenu("&Preferences"));
+    std::vector<std::string> labels;
+    for (wxMenuItem* item : prefs->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().ToStdString());
+    ASSERT_GE(labels.size(), 8u);
+    std::vector<std::string> tail(labels.end() - 8, labels.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Enable Sounds", "-", "Log &Sessions", "Open Log &Folder",
+                                              "&Highlights...", "Desktop &Notifications", "-",
+                                              "Use Default Preferences"}));
+}
+
 TEST_F(MenusTest, InitialCheckMarksFollowThePreferences) {
     destroy_window();
     tvconfig* c = TvConfig::Instance()->current;
@@ -182,8 +198,9 @@ TEST_F(MenusTest, InitialCheckMarksFollowThePreferences) {
     c->keypad_walking = 0;
     c->compact_mode = 1;
     c->automap_display = 0;
+    c->log_sessions = 1;
     mw = new_window();
-    for (int id : {12352, 12363, 12394, 12379, 12400, 12405, 12375})
+    for (int id : {12352, 12363, 12394, 12379, 12400, 12405, 12375, 12468})
         EXPECT_TRUE(checked(id)) << id;
     for (int id : {12350, 12351, 12362, 12364, 12357, 12371, 12410})
         EXPECT_FALSE(checked(id)) << id;
@@ -192,6 +209,7 @@ TEST_F(MenusTest, InitialCheckMarksFollowThePreferences) {
     c->current_theme = 0;
     c->current_background_theme = 70;
     c->theme_bg_setting = 3;
+    c->log_sessions = 0;
 }
 
 TEST_F(MenusTest, CheckItemsToggleTheirPreference) {
@@ -209,6 +227,7 @@ TEST_F(MenusTest, CheckItemsToggleTheirPreference) {
         {12369, TvConfig::GetCommandSeparator}, {12371, TvConfig::GetKeypadWalking},
         {12372, TvConfig::GetMwScrollbar},      {12373, TvConfig::GetLockingScrollback},
         {12374, TvConfig::GetUrlHotlinking},    {12375, TvConfig::GetCompactMode},
+        {12468, TvConfig::GetLogSessions},
     };
     for (const auto& r : rows) {
         for (int round = 0; round < 2; round++) {

@@ -51,6 +51,7 @@ public:
     void enable_menu_items() override { calls.push_back("menu_items"); }
     void enable_automap() override { calls.push_back("enable_automap"); }
     void mark_config_changed() override { calls.push_back("flag"); }
+    void session_log_switched() override { calls.push_back("session_log"); }
 
     std::string joined() const {
         std::string out;
@@ -155,6 +156,7 @@ TEST_F(Preferences, FreshRecordHoldsTheDefaults) {
         {"channel height", TvConfig::GetChannelHeight, 25},
         {"channel dupe", TvConfig::GetChannelDupe, 1},
         {"colour flash", TvConfig::GetColorFlash, 1},
+        {"session logs", TvConfig::GetLogSessions, 0},
         {"font size", TvConfig::GetFontSize, global_font_size},
         {"sound", TvConfig::GetSystemAudio, 1},
     };
@@ -237,6 +239,10 @@ const setter_case setter_cases[] = {
      true},
     {"button theme yellow", TvConfig::SetButtonTheme, TvConfig::GetButtonTheme, 90, 0,
      "check 12389 Yellow=1, theme 0, flag", true},
+    {"session logs on", TvConfig::SetLogSessions, TvConfig::GetLogSessions, 0, 1,
+     "check 12468 Log &Sessions=1, session_log", true},
+    {"session logs off", TvConfig::SetLogSessions, TvConfig::GetLogSessions, 1, 0,
+     "check 12468 Log &Sessions=0, session_log", true},
 };
 
 }  // namespace
@@ -440,6 +446,7 @@ TEST_F(Preferences, UseDefaultPrefsKeepsThemesFontsAndName) {
     c->local_echo = 0;
     c->colorflash_enable = 0;
     c->compact_mode = 1;
+    c->log_sessions = 1;
     TvConfig::UseDefaultPrefs();
 
     EXPECT_EQ(c->current_theme, 40);
@@ -453,6 +460,7 @@ TEST_F(Preferences, UseDefaultPrefsKeepsThemesFontsAndName) {
     EXPECT_EQ(c->hp_display, 1);
     EXPECT_EQ(c->button_tooltips, 1);
     EXPECT_EQ(c->name, "Bob");
+    EXPECT_EQ(c->log_sessions, 1) << "a log the player asked for goes on";
 
     EXPECT_EQ(c->current_layout, 2);
     EXPECT_EQ(c->automap_size, 11);
@@ -473,7 +481,8 @@ TEST_F(Preferences, RefreshPrefsChecksEveryItemAndShowsThePanels) {
     EXPECT_EQ(screen.joined(),
               "check 12352 Left Bottom=1, check 12357 &Status Bar=1, check 12358 S&ky Bar=1, "
               "check 12359 HP Bar=1, check 12361 Enemy HP Bar=1, check 12360 E&xp Bar=1, status_panels, "
-              "check 12367 Show &Color Flash Events=1, check 12365 Tabbed &Channel Window=0, "
+              "check 12367 Show &Color Flash Events=1, check 12468 Log &Sessions=0, "
+              "check 12365 Tabbed &Channel Window=0, "
               "check 12366 D&uplicate Channel Sends in Main Window=1, channel 0, "
               "check 12353 &Popup Buttons=1, check 12356 &Function Key Buttons=0, "
               "check 12355 &Direction Buttons=0, check 12354 &Hint Buttons=1, check 12372 Main Scrollbar=1, "
