@@ -220,8 +220,13 @@ void voro_highlights_dialog::build(const wxString& channels) {
 
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, BORDER);
     SetSizerAndFit(column);
+    fit_columns();
     SetEscapeId(wxID_CANCEL);
 
+    rule_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        fit_columns();
+        event.Skip();
+    });
     rule_list->Bind(wxEVT_LIST_ITEM_SELECTED, &voro_highlights_dialog::on_selected, this);
     Bind(wxEVT_BUTTON, &voro_highlights_dialog::on_add, this, ID_ADD);
     Bind(wxEVT_BUTTON, &voro_highlights_dialog::on_apply, this, ID_APPLY);
@@ -265,6 +270,12 @@ wxString voro_highlights_dialog::options_text(const voro_highlight_rule& rule) {
     if (!rule.sound.empty())
         put("sound " + from_latin1(rule.sound.c_str()));
     return text;
+}
+
+// The last column takes the rest of the list's width.
+void voro_highlights_dialog::fit_columns() {
+    int rest = rule_list->GetClientSize().x - rule_list->GetColumnWidth(0) - rule_list->GetColumnWidth(1);
+    rule_list->SetColumnWidth(2, std::max(rest, FromDIP(120)));
 }
 
 void voro_highlights_dialog::fill_list() {

@@ -82,6 +82,7 @@ public:
 private:
     void build(const wxString& channels);
     void fill_list();
+    void fit_columns();
     void show_row(int row);
     void fill_editor(const voro_highlight_rule& rule);
     void refuse(const wxString& why);

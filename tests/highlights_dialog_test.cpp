@@ -572,7 +572,7 @@ TEST_F(HighlightsDialog, DISABLED_Screenshot) {
     tells.sound = "tick";
     voro_highlights_dialog* d =
         open(list_of({gandalf, tells, make_rule("dragon", "white", "darkred")}), "tell, clan");
-    d->select(0);
+    d->select(2);
     d->Move(20, 20);
     d->Show();
     d->Raise();
