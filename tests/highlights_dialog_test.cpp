@@ -22,6 +22,7 @@
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "main.h"
 #include "test_support.h"
@@ -131,8 +132,8 @@ protected:
     voro_highlights_dialog* dialog = nullptr;
 };
 
-const voro_highlights THREE =
-    list_of({make_rule("Gandalf", "yellow"), make_rule("tells you", "cyan"), make_rule("dragon", "white", "darkred")});
+const voro_highlights THREE = list_of(
+    {make_rule("Gandalf", "yellow"), make_rule("tells you", "cyan"), make_rule("dragon", "white", "darkred")});
 
 TEST_F(HighlightsDialog, EditsTheListThroughItsControls) {
     struct row {
@@ -321,9 +322,10 @@ int channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFF); }
 // Ink of colour c drawn over base: the pixel lies on the way from base to
 // c, at least a third of the way (an antialiased edge counts too).
 bool ink(uint32_t pixel, uint32_t c, uint32_t base) {
+    auto reach = [&](int shift) { return std::abs(channel(c, shift) - channel(base, shift)); };
     int widest = 0;
     for (int shift = 8; shift < 24; shift += 8) {
-        if (std::abs(channel(c, shift) - channel(base, shift)) > std::abs(channel(c, widest) - channel(base, widest)))
+        if (reach(shift) > reach(widest))
             widest = shift;
     }
     int span = channel(c, widest) - channel(base, widest);
@@ -474,17 +476,40 @@ TEST_F(HighlightsDialog, EveryControlHasALabelAndTheKeyboardFollowsTheLayout) {
     EXPECT_NE(d->FindWindow(wxID_CANCEL), nullptr);
 }
 
-TEST_F(HighlightsDialog, EscapeCancels) {
-    voro_highlights_dialog* d = open(THREE);
-    d->Show();
-    wxYield();
-    d->text_field->SetFocus();
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.m_keyCode = WXK_ESCAPE;
-    key.SetEventObject(d->text_field);
-    d->text_field->GetEventHandler()->ProcessEvent(key);
-    wxTheApp->ProcessPendingEvents();
-    EXPECT_FALSE(d->IsShown());
+TEST_F(HighlightsDialog, ModalLoopEndsWithEscapeOrOk) {
+    struct row {
+        const char* what;
+        bool escape;
+        int answer;
+    } rows[] = {
+        {"Escape in the text field", true, wxID_CANCEL},
+        {"the OK button", false, wxID_OK},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        voro_highlights_dialog* d = open(THREE);
+        bool escape = r.escape;
+        d->CallAfter([d, escape] {
+            if (escape) {
+                wxKeyEvent key(wxEVT_CHAR_HOOK);
+                key.m_keyCode = WXK_ESCAPE;
+                key.SetEventObject(d->text_field);
+                d->text_field->GetEventHandler()->ProcessEvent(key);
+            } else {
+                click(static_cast<wxButton*>(d->FindWindow(wxID_OK)));
+            }
+        });
+        // A loop the press did not end must not hang the run.
+        wxTimer guard;
+        guard.Bind(wxEVT_TIMER, [d](wxTimerEvent&) {
+            if (d->IsModal())
+                d->EndModal(wxID_ABORT);
+        });
+        guard.StartOnce(10000);
+        EXPECT_EQ(show_highlights_dialog(*d), r.answer);
+        guard.Stop();
+        TearDown();
+    }
 }
 
 // ---------------------------------------------------------------------------
