@@ -11,6 +11,7 @@
 #include "voro_ansi_display.h"
 #include "voro_audio.h"
 #include "voro_highlights.h"
+#include "voro_highlights_dialog.h"
 #include "voro_main_window.h"
 #include "voro_soundpack.h"
 
@@ -22,6 +23,8 @@ namespace {
 const size_t NOTIFY_TEXT_MAX = 200;
 // Channel text gathered for one notification.
 const size_t CHANNEL_TEXT_MAX = 400;
+
+const char* const LOG_IN_FIRST = "Highlights belong to a character: log in first.\n";
 
 const char* const HIGHLIGHT_USAGE =
     "Usage: //highlight TEXT [COLOR], where COLOR is a name (red, green, yellow, blue,\n"
@@ -125,7 +128,7 @@ int voro_mw::run_highlight_command(const char* line) {
     display_set_default_colors();
     const voro_highlights* current = TvConfig::GetHighlights();
     if (!current || !logged_in) {
-        display_write("Highlights belong to a character: log in first.\n");
+        display_write(LOG_IN_FIRST);
         main_display->refresh();
         return 1;
     }
@@ -260,4 +263,18 @@ void voro_mw::end_channel_notification() {
 // ---------------------------------------------------------------------------
 // The dialog
 
-void voro_mw::menu_highlights() { run_highlight_command("//highlights"); }
+void voro_mw::menu_highlights() {
+    const voro_highlights* current = TvConfig::GetHighlights();
+    if (!current || !logged_in) {
+        display_set_default_colors();
+        display_write(LOG_IN_FIRST);
+        main_display->refresh();
+        return;
+    }
+    voro_highlights_dialog dialog(this, *current, TvConfig::GetNotifyChannels());
+    if (run_highlights_dialog(dialog) != wxID_OK)
+        return;
+    TvConfig::SetHighlights(dialog.rules());
+    TvConfig::SetNotifyChannels(dialog.channels());
+    save_system_config();
+}
