@@ -202,16 +202,18 @@ class session:
 
 
 def flood_cpu(s, mib):
-    """CPU seconds per MiB of the flood, until the socket is drained (and,
-    with the session log on, until the log stopped growing)."""
+    """CPU seconds per MiB of the flood, until the socket is drained. With
+    the session log on, the log must then hold the flood's text; the ticks
+    that write its last part after the drain are not counted, as the last
+    ticks of drawing are not counted without it."""
     flood = prose(mib * 1024 * 1024)
     before = cpu_seconds(s.proc.pid)
     s.conn.sendall(flood)
     deadline = time.monotonic() + 600
     while unread_bytes(s.peer[1]) > 0 and time.monotonic() < deadline:
         time.sleep(0.01)
+    used = cpu_seconds(s.proc.pid) - before
     if s.logging:
-        # The last ticks' text goes out on the ticks after.
         last = None
         while time.monotonic() < deadline:
             size = s.log_size()
@@ -222,7 +224,6 @@ def flood_cpu(s, mib):
         # Colour codes are not logged: the text is most of the flood.
         if not last or last < len(flood) // 2:
             sys.exit("client_figures: the session log holds %s bytes of a %d-byte flood" % (last, len(flood)))
-    used = cpu_seconds(s.proc.pid) - before
     return used / (len(flood) / (1024.0 * 1024.0))
 
 

@@ -404,6 +404,7 @@ int voro_mw::OnTimer() {
     if (!mw_constructor_finished)
         return 0;
     int busy = socket_handler();
+    int read_socket = busy;
     if (global_shutdown_flag == 1)
         return 1;  // the window is being destroyed
     if (voro_embedded_window::animation_list) {
@@ -443,7 +444,7 @@ int voro_mw::OnTimer() {
         try_voting_reminder();
         busy = 1;
     }
-    busy |= tick_session_log();
+    busy |= tick_session_log(!read_socket);
     return busy;
 }
 
@@ -694,9 +695,11 @@ void voro_mw::stop_session_log() {
     session_log.close(time(nullptr));
 }
 
-int voro_mw::tick_session_log() {
+// During a flood every tick reads: the log is written when enough waits or
+// a second went by, not on each of the fifty ticks of a second.
+int voro_mw::tick_session_log(int quiet) {
     int busy = 0;
-    if (session_log.pending()) {
+    if (session_log.due(time(nullptr), quiet)) {
         session_log.flush(time(nullptr));
         busy = 1;
     }

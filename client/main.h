@@ -293,7 +293,7 @@ public:
     // Writes what is left and closes the log.
     void stop_session_log();
     // The tick's share: waiting text written. 1 when it did anything.
-    int tick_session_log();
+    int tick_session_log(int quiet);
     void report_session_log_failure();
     // The logs folder, "" without a configuration folder; with the
     // character's folder once one is logged in.

@@ -169,6 +169,7 @@ int voro_session_log::flush(time_t now) {
         if (!open_file(now, "continued"))
             return 0;
     }
+    written_at = now;
     return write_buffer();
 }
 

@@ -14,6 +14,9 @@ class voro_session_log : public voro_text_tap {
 public:
     // Text waiting beyond this is written at once, whatever the tick does.
     static constexpr size_t BUFFER_MAX = size_t(4) << 20;
+    // Each write costs the same system calls however little it carries:
+    // while text keeps coming, it waits until this much gathered.
+    static constexpr size_t WRITE_AT = size_t(256) << 10;
     // A character's folder name is cut here.
     static constexpr size_t FOLDER_NAME_MAX = 64;
 
@@ -46,6 +49,12 @@ public:
     // voro_text_tap: keeps the text for the next flush.
     void tapped(const char* text, size_t length) override;
     int pending() const { return !buffer.empty(); }
+    // Text waits that a tick should write now: a quiet tick (one that read
+    // nothing) writes what waits, a busy one only WRITE_AT or more, or
+    // after a second.
+    int due(time_t now, int quiet) const {
+        return !buffer.empty() && (quiet || buffer.size() >= WRITE_AT || now != written_at);
+    }
 
     // Writes the waiting text. On a new day it goes to that day's file,
     // after a header saying the log continues. 1 when everything went out;
@@ -78,6 +87,7 @@ private:
     std::string buffer;
     std::string failed_path;
     int error = 0;
+    time_t written_at = 0;  // second of the last write
 };
 
 #endif

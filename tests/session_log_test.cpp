@@ -147,6 +147,25 @@ TEST_F(SessionLog, HeaderAtTheStartAndTheTextExactlyOnTheFlush) {
     EXPECT_FALSE(log.failed());
 }
 
+// While text keeps coming (busy ticks), the log is written once enough
+// gathered or a second went by; a quiet tick writes whatever waits.
+TEST_F(SessionLog, BusyTicksWriteOnlyEnoughTextOrOnceASecond) {
+    ASSERT_TRUE(log.open(logs, "Bob", DAY1));
+    EXPECT_FALSE(log.due(DAY1, 1)) << "nothing waits";
+    tap("one\n");
+    ASSERT_TRUE(log.flush(DAY1));
+    tap("two\n");
+    const struct {
+        time_t now;
+        int quiet;
+        bool due;
+    } rows[] = {{DAY1, 0, false}, {DAY1, 1, true}, {DAY1 + 1, 0, true}};
+    for (const auto& r : rows)
+        EXPECT_EQ(log.due(r.now, r.quiet) != 0, r.due) << r.now - DAY1 << " " << r.quiet;
+    tap(std::string(voro_session_log::WRITE_AT, 'x'));
+    EXPECT_TRUE(log.due(DAY1, 0)) << "enough text waits";
+}
+
 TEST_F(SessionLog, ALaterSessionOfTheDayAppendsAfterAHeaderOnItsOwnLine) {
     const struct {
         const char* before;
@@ -314,8 +333,8 @@ TEST_F(SessionLogWindow, TheOutputReachesTheFileOnTheTickAsThePlainTextLogHasIt)
     type("take lantern");
     mw->display_write("\nA message of the client.\n");
     EXPECT_EQ(body(read_file(today_file())), "") << "written on the tick";
-    EXPECT_EQ(mw->tick_session_log(), 1);
-    EXPECT_EQ(mw->tick_session_log(), 0) << "nothing left: a quiet tick";
+    EXPECT_EQ(mw->tick_session_log(1), 1);
+    EXPECT_EQ(mw->tick_session_log(1), 0) << "nothing left: a quiet tick";
     std::string file = read_file(today_file());
     EXPECT_EQ(file.rfind("=== Session log of Bob, started ", 0), 0u) << file;
     EXPECT_EQ(body(file), display_text());
