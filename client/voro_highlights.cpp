@@ -19,7 +19,7 @@ struct fold_table {
     fold_table() {
         for (int c = 0; c < 256; c++)
             to[c] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : (unsigned char)c;
-        to['\t'] = ' ';
+        to[(unsigned char)'\t'] = ' ';
     }
 };
 const fold_table FOLD;
