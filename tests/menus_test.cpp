@@ -138,10 +138,10 @@ TEST_F(MenusTest, ItemsHaveTheirLabelsAndKinds) {
         {12363, "Horizontal", wxITEM_RADIO},
         {12366, "D&uplicate Channel Sends in Main Window", wxITEM_CHECK},
         {12376, "Enable Sounds", wxITEM_CHECK},
-        {12468, "Log &Sessions", wxITEM_CHECK},
-        {12469, "Open Log &Folder", wxITEM_NORMAL},
-        {12470, "&Highlights...", wxITEM_NORMAL},
-        {12471, "Desktop &Notifications", wxITEM_CHECK},
+        {12468, "Log Sess&ions", wxITEM_CHECK},
+        {12469, "&Open Log Folder", wxITEM_NORMAL},
+        {12470, "Highli&ghts...", wxITEM_NORMAL},
+        {12471, "Desktop No&tifications", wxITEM_CHECK},
         {12377, "Use Default Preferences", wxITEM_NORMAL},
         {12390, "YGreen", wxITEM_RADIO},
         {12386, "Grey", wxITEM_RADIO},
@@ -180,9 +180,28 @@ TEST_F(MenusTest, PlayerToolsStandBetweenSoundsAndDefaults) {
         labels.push_back(item->IsSeparator() ? "-" : item->GetItemLabel().ToStdString());
     ASSERT_GE(labels.size(), 8u);
     std::vector<std::string> tail(labels.end() - 8, labels.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"Enable Sounds", "-", "Log &Sessions", "Open Log &Folder",
-                                              "&Highlights...", "Desktop &Notifications", "-",
+    EXPECT_EQ(tail, (std::vector<std::string>{"Enable Sounds", "-", "Log Sess&ions", "&Open Log Folder",
+                                              "Highli&ghts...", "Desktop No&tifications", "-",
                                               "Use Default Preferences"}));
+}
+
+// The items added to the Preferences menu take letters no other item of
+// the menu uses, so that Alt+P and a letter still reach every item.
+TEST_F(MenusTest, AddedPreferencesItemsHaveLettersOfTheirOwn) {
+    wxMenu* prefs = mw->menu_bar->GetMenu(mw->menu_bar->FindMenu("&Preferences"));
+    std::map<wxChar, int> uses;
+    for (wxMenuItem* item : prefs->GetMenuItems()) {
+        wxString label = item->GetItemLabel();
+        int at = label.Find('&');
+        if (at != wxNOT_FOUND && size_t(at) + 1 < label.length())
+            uses[wxTolower(label[size_t(at) + 1])]++;
+    }
+    for (int id : {12468, 12469, 12470, 12471}) {
+        wxString label = prefs->FindItem(id)->GetItemLabel();
+        int at = label.Find('&');
+        ASSERT_NE(at, wxNOT_FOUND) << label;
+        EXPECT_EQ(uses[wxTolower(label[size_t(at) + 1])], 1) << label;
+    }
 }
 
 TEST_F(MenusTest, InitialCheckMarksFollowThePreferences) {

@@ -240,9 +240,9 @@ const setter_case setter_cases[] = {
     {"button theme yellow", TvConfig::SetButtonTheme, TvConfig::GetButtonTheme, 90, 0,
      "check 12389 Yellow=1, theme 0, flag", true},
     {"session logs on", TvConfig::SetLogSessions, TvConfig::GetLogSessions, 0, 1,
-     "check 12468 Log &Sessions=1, session_log", true},
+     "check 12468 Log Sess&ions=1, session_log", true},
     {"session logs off", TvConfig::SetLogSessions, TvConfig::GetLogSessions, 1, 0,
-     "check 12468 Log &Sessions=0, session_log", true},
+     "check 12468 Log Sess&ions=0, session_log", true},
 };
 
 }  // namespace
@@ -481,13 +481,13 @@ TEST_F(Preferences, RefreshPrefsChecksEveryItemAndShowsThePanels) {
     EXPECT_EQ(screen.joined(),
               "check 12352 Left Bottom=1, check 12357 &Status Bar=1, check 12358 S&ky Bar=1, "
               "check 12359 HP Bar=1, check 12361 Enemy HP Bar=1, check 12360 E&xp Bar=1, status_panels, "
-              "check 12367 Show &Color Flash Events=1, check 12468 Log &Sessions=0, "
+              "check 12367 Show &Color Flash Events=1, check 12468 Log Sess&ions=0, "
               "check 12365 Tabbed &Channel Window=0, "
               "check 12366 D&uplicate Channel Sends in Main Window=1, channel 0, "
               "check 12353 &Popup Buttons=1, check 12356 &Function Key Buttons=0, "
               "check 12355 &Direction Buttons=0, check 12354 &Hint Buttons=1, check 12372 Main Scrollbar=1, "
               "check 12375 Compact Font=0, check 12410 &Automap=1, check 12411 Docked Map=1, automap 11, "
-              "menu_items, enable_automap, scrollbars, flag, check 12471 Desktop &Notifications=1");
+              "menu_items, enable_automap, scrollbars, flag, check 12471 Desktop No&tifications=1");
     screen.calls.clear();
     TvConfig::RefreshThemes();
     EXPECT_EQ(screen.joined(), "check 12389 Yellow=1, check 12383 Cyan=1, check 12399 Maze2=1, theme 0, flag");
